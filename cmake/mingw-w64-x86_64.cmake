@@ -1,0 +1,17 @@
+# Cross build for 64-bit Windows with MinGW-w64. The -posix variant is the
+# one with std::thread and std::mutex; the plain one has neither.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER   x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER  x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# One self-contained exe that imports only system DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+find_program(WINE_EXECUTABLE NAMES wine wine64)
+# ctest then runs the .exe tests through Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})

@@ -1,0 +1,4 @@
+#include "Picture.h"
+
+PicturePlatform PictureHooks = {nullptr, nullptr};
+std::vector<uint8_t*> Rows;

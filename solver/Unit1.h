@@ -1,0 +1,65 @@
+#pragma once
+// The route solver: the node set, the solver's state and its routines.
+// The routines talk through these module-level variables and are not
+// reentrant; one solve runs at a time.
+#include <cstdint>
+#include <vector>
+
+#include "Extended.h"
+
+// One point: coordinates in the unit square (Y grows downward) and its pixel.
+struct TNode {
+  Extended X;
+  Extended Y;
+  int32_t PX;
+  int32_t PY;
+};
+
+// Index lists of the solver. Copies are values; the one place that needs a
+// second name for the same entries, BestOut, is a pointer.
+using inar = std::vector<int32_t>;
+
+extern std::vector<TNode> Nodes;  // the node set; only [0, NodeCount) is in use
+extern int32_t NodeCount;         // nodes in use; 0 <= NodeCount <= Nodes.size()
+
+extern inar Route;           // visiting order: Route[p] is the node at route position p
+extern inar Leaders;         // leaders of the segment being split, K entries
+extern inar LeaderPos;       // route positions of the leaders after a split
+extern inar Path;            // partial path of the exact search, TargetDepth + 3 entries
+extern Extended BestLength;  // length of the best complete path of the current search
+extern inar* BestOut;        // the array (Route or Leaders) that receives the search result
+extern int32_t TargetDepth;  // search depth at which one free node remains
+extern int32_t GroupCount;   // K: leaders per split and largest segment solved exactly
+extern Extended TotalDistance;     // length of the final route
+extern int64_t StartCount;         // counter reading when the timed stretch starts
+extern int64_t StopCount;          // counter reading when it stops
+extern int64_t CounterFrequency;   // counter ticks per second; 0 when there is no counter
+
+// Euclidean distance of nodes a and b.
+Extended Distance(int32_t a, int32_t b);
+// Angle at V between the directions to A and to B, 0..pi; NaN when undefined.
+Extended AngleAt(Extended AX, Extended AY, Extended VX, Extended VY, Extended BX, Extended BY);
+// Whether edge A-B properly crosses edge P-Q (node indices).
+bool EdgesCross(int32_t A, int32_t B, int32_t P, int32_t Q);
+
+// Farthest-point choice of LeaderCount leaders in Route[StartPos..EndPos].
+void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
+// Exact non-crossing branch and bound, writing its best order through BestOut.
+void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
+                int32_t Offset);
+// Orders or splits one segment; true when it was split (LeaderPos then holds the leaders).
+bool SplitSegment(int32_t StartPos, int32_t EndPos);
+
+// What a solve needs from the platform: the counter and the completion report.
+struct SolverPlatform {
+  int64_t (*ReadCounter)();  // QueryPerformanceCounter or an equivalent
+  void (*ReportSolved)();    // sends WM_SOLVED; returns once it has been handled
+};
+extern SolverPlatform SolverHooks;  // set by the shell before the first solve
+
+// Steps 1-6 of a solve: route reset, splits and passes, total, timing.
+void SolveRoute();
+// The worker's body: SolveRoute, then the completion report.
+void SolveThread();
+// Clears every solver array and number, as at program start.
+void ResetSolverState();

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "Unit1.h"
+TEST(Solver, Placeholder) { EXPECT_TRUE(true); }
