@@ -1,3 +1,294 @@
+// The route solver: geometry, leader selection, the exact search, the split
+// and whole solves.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
 #include "Unit1.h"
-TEST(Solver, Placeholder) { EXPECT_TRUE(true); }
+
+namespace {
+
+struct Pt {
+  Extended x, y;
+};
+
+class SolverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Nodes.clear();
+    NodeCount = 0;
+    ResetSolverState();
+  }
+  // Node i at pts[i]; the route starts as the node order.
+  static void Load(const std::vector<Pt>& pts) {
+    Nodes.assign(pts.size(), TNode{});
+    for (size_t i = 0; i < pts.size(); ++i) {
+      Nodes[i].X = pts[i].x;
+      Nodes[i].Y = pts[i].y;
+    }
+    NodeCount = static_cast<int32_t>(pts.size());
+    Route.resize(NodeCount);
+    std::iota(Route.begin(), Route.end(), 0);
+  }
+  static Extended RouteLength() {
+    Extended total = 0;
+    for (int32_t i = 0; i + 1 < NodeCount; ++i) total += Distance(Route[i], Route[i + 1]);
+    return total;
+  }
+  // A valid route: a permutation of all nodes from node 0 to the last node.
+  static void ExpectValidRoute() {
+    ASSERT_EQ(static_cast<int32_t>(Route.size()), NodeCount);
+    if (NodeCount == 0) return;
+    EXPECT_EQ(Route.front(), 0);
+    EXPECT_EQ(Route.back(), NodeCount - 1);
+    inar sorted = Route;
+    std::sort(sorted.begin(), sorted.end());
+    for (int32_t i = 0; i < NodeCount; ++i) ASSERT_EQ(sorted[i], i) << "route is no permutation";
+  }
+};
+
+TEST_F(SolverTest, DistanceIsSymmetricAndZeroOnItself) {
+  Load({{0.1L, 0.7L}, {0.9L, 0.2L}});
+  EXPECT_EQ(Distance(0, 0), 0);
+  EXPECT_EQ(Distance(0, 1), Distance(1, 0));
+  EXPECT_NEAR(static_cast<double>(Distance(0, 1)), std::hypot(0.8, 0.5), 1e-15);
+}
+
+TEST_F(SolverTest, AngleAtTable) {
+  const Extended pi = 3.14159265358979323846264338327950288L;
+  struct Case {
+    Extended bx, by, expected;
+  } cases[] = {{0.75L, 0.5L, 0}, {0, 0.5L, pi}, {0.5L, 1, pi / 2}};
+  for (const Case& c : cases) {
+    const Extended a = AngleAt(1, 0.5L, 0.5L, 0.5L, c.bx, c.by);
+    EXPECT_NEAR(static_cast<double>(a), static_cast<double>(c.expected), 1e-15) << c.bx << "," << c.by;
+    EXPECT_EQ(a, AngleAt(c.bx, c.by, 0.5L, 0.5L, 1, 0.5L)) << "swapping A and B";
+  }
+  EXPECT_TRUE(std::isnan(AngleAt(0.5L, 0.5L, 0.5L, 0.5L, 1, 1))) << "A on V";
+}
+
+TEST_F(SolverTest, CrossingTestCountsOnlyProperCrossings) {
+  // Earlier edge is node 0 -> node 1; the new edge runs from node 2 to node 3.
+  struct Case {
+    const char* name;
+    Pt p, q, a, b;
+    bool crosses;
+  } cases[] = {
+      {"proper crossing", {0, 0}, {1, 1}, {1, 0}, {0, 1}, true},
+      {"ends on the edge", {0, 0}, {1, 1}, {1, 0}, {0.5L, 0.5L}, false},
+      {"overlap on one line", {0, 0}, {0.6L, 0}, {0.8L, 0}, {0.3L, 0}, false},
+      {"shared end", {0, 0}, {1, 1}, {1, 1}, {0, 1}, false},
+      {"apart", {0, 0}, {1, 0}, {0, 1}, {1, 1}, false},
+  };
+  for (const Case& c : cases) {
+    Load({c.p, c.q, c.a, c.b});
+    EXPECT_EQ(EdgesCross(2, 3, 0, 1), c.crosses) << c.name;
+  }
+}
+
+TEST_F(SolverTest, SelectLeadersFarthestPoint) {
+  Load({{0, 0}, {0.5L, 0.1L}, {0.5L, 0.9L}, {0.9L, 0.9L}, {1, 0}});
+  SelectLeaders(0, 4, 4);
+  EXPECT_EQ(Leaders, (inar{0, 1, 2, 4}));
+  EXPECT_EQ(Route, (inar{0, -1, -1, 3, 4}));
+}
+
+TEST_F(SolverTest, SelectLeadersTieGoesToLowestPosition) {
+  Load({{0, 0.5L}, {0.5L, 1}, {0.5L, 0}, {1, 0.5L}});
+  SelectLeaders(0, 3, 3);
+  EXPECT_EQ(Leaders, (inar{0, 1, 3}));
+  EXPECT_EQ(Route, (inar{0, -1, 2, 3}));
+}
+
+TEST_F(SolverTest, SelectLeadersSkipsMarksAndPointsOnLeaders) {
+  // Node 1 lies on the first node; node 2 is already marked.
+  Load({{0, 0}, {0, 0}, {0.5L, 0.5L}, {0.2L, 0.1L}, {1, 0}});
+  Route[2] = -1;
+  SelectLeaders(0, 4, 3);
+  EXPECT_EQ(Leaders, (inar{0, 3, 4}));
+  EXPECT_EQ(Route, (inar{0, 1, -1, -1, 4}));
+}
+
+TEST_F(SolverTest, SelectLeadersOnRepeatedPointsMarksFirstFreePositions) {
+  Load(std::vector<Pt>(7, Pt{0.5L, 0.5L}));
+  SelectLeaders(0, 6, 5);
+  EXPECT_EQ(Leaders, (inar{0, 3, 1, 2, 6}));
+  EXPECT_EQ(Route, (inar{0, -1, -1, -1, 4, 5, 6}));
+}
+
+TEST_F(SolverTest, ExactSearchFindsShortestNonCrossingOrder) {
+  Load({{0, 0}, {0, 1}, {1, 1}, {0.3L, 0.5L}, {0.7L, 0.5L}, {1, 0}});
+  GroupCount = 6;
+  EXPECT_FALSE(SplitSegment(0, 5));
+  EXPECT_EQ(Route, (inar{0, 3, 1, 2, 4, 5}));
+  EXPECT_NEAR(static_cast<double>(BestLength), 1 + 4 * std::sqrt(0.34), 1e-15);
+  EXPECT_EQ(BestOut, &Route);
+}
+
+TEST_F(SolverTest, ExactSearchKeepsFirstOrderAmongEqualTotals) {
+  // Free nodes on one spot: every order has the same total to the bit, so
+  // the first complete path in the order of tries stays recorded: for two
+  // free nodes a, b that is b a; for three a, b, c it is c b a.
+  struct Case {
+    int free;
+    inar expected;
+  } cases[] = {{2, {0, 2, 1, 3}}, {3, {0, 3, 2, 1, 4}}, {4, {0, 4, 3, 2, 1, 5}}};
+  for (const Case& c : cases) {
+    std::vector<Pt> pts{{0, 0}};
+    pts.insert(pts.end(), c.free, Pt{0.5L, 0.5L});
+    pts.push_back({1, 0});
+    Load(pts);
+    GroupCount = 13;
+    EXPECT_FALSE(SplitSegment(0, NodeCount - 1));
+    EXPECT_EQ(Route, c.expected) << c.free << " free nodes";
+  }
+}
+
+TEST_F(SolverTest, ShortSegmentsTouchNothing) {
+  Load({{0, 0}, {0.5L, 0.9L}, {1, 0}, {0.2L, 0.2L}});
+  GroupCount = 4;
+  LeaderPos = {7, 7};
+  Path = {9};
+  BestLength = 42;
+  for (int32_t end : {1, 2}) {
+    EXPECT_FALSE(SplitSegment(0, end));
+    EXPECT_EQ(Route, (inar{0, 1, 2, 3}));
+    EXPECT_EQ(LeaderPos, (inar{7, 7}));
+    EXPECT_EQ(Path, (inar{9}));
+    EXPECT_EQ(BestLength, 42);
+    EXPECT_EQ(BestOut, nullptr);
+  }
+}
+
+TEST_F(SolverTest, SegmentUpToKIsOrderedExactlyInPlace) {
+  // Nodes 2..6 form a zigzag between fixed ends 1 and 7; positions outside
+  // the segment and LeaderPos stay as they were.
+  Load({{0.9L, 0.9L}, {0, 0}, {0.8L, 0}, {0.2L, 0}, {0.6L, 0}, {0.4L, 0}, {0.1L, 0}, {1, 0}, {0.5L, 0.5L}});
+  GroupCount = 7;
+  LeaderPos = {3, 4};
+  EXPECT_FALSE(SplitSegment(1, 7));
+  EXPECT_EQ(Route, (inar{0, 1, 6, 3, 5, 4, 2, 7, 8}));
+  EXPECT_EQ(LeaderPos, (inar{3, 4}));
+  EXPECT_EQ(BestLength, 1);
+}
+
+TEST_F(SolverTest, SegmentOfKPlusOneDealsOneNode) {
+  Load({{0, 0}, {0.3L, 0.4L}, {0.5L, 0.9L}, {0.31L, 0.41L}, {0.9L, 0.8L}, {1, 0}});
+  GroupCount = 5;
+  EXPECT_TRUE(SplitSegment(0, 5));
+  EXPECT_EQ(Route.front(), 0);
+  EXPECT_EQ(Route.back(), 5);
+  ASSERT_EQ(LeaderPos.size(), 5u);
+  EXPECT_EQ(LeaderPos.front(), 0);
+  EXPECT_EQ(LeaderPos.back(), 5);
+  EXPECT_TRUE(std::is_sorted(LeaderPos.begin(), LeaderPos.end()));
+  EXPECT_EQ(std::adjacent_find(LeaderPos.begin(), LeaderPos.end()), LeaderPos.end());
+  // Exactly one gap holds a node: the four gaps span six positions.
+  for (int g = 0; g < 4; ++g)
+    for (int32_t p = LeaderPos[g]; p <= LeaderPos[g + 1]; ++p) EXPECT_NE(Route[p], -1);
+  ExpectValidRoute();
+}
+
+TEST_F(SolverTest, KThreeSplitsWithoutSearchAndRatioRule) {
+  // Node 2 sits on the inner leader (node 1): its left angle is NaN, so it
+  // joins the gap after that leader. Node 3 is nearest the first leader.
+  Load({{0, 0}, {0.5L, 0.5L}, {0.5L, 0.5L}, {0.2L, 0.1L}, {1, 0}});
+  GroupCount = 3;
+  EXPECT_TRUE(SplitSegment(0, 4));
+  EXPECT_EQ(Route, (inar{0, 3, 1, 2, 4}));
+  EXPECT_EQ(LeaderPos, (inar{0, 2, 4}));
+  EXPECT_EQ(BestOut, nullptr) << "K = 3 never searches";
+  EXPECT_TRUE(Path.empty());
+}
+
+TEST_F(SolverTest, RatioRuleSendsNodeToTheSideWithTheSmallerRatio) {
+  // Inner leader (0.5, 0.8); node 2 lies just right of it and nearly on the
+  // line to the last leader, so it goes to the gap after the leader; node 3
+  // lies near the line to the first leader and goes before it.
+  Load({{0, 0}, {0.5L, 0.8L}, {0.6L, 0.65L}, {0.4L, 0.65L}, {1, 0}});
+  GroupCount = 3;
+  EXPECT_TRUE(SplitSegment(0, 4));
+  EXPECT_EQ(Route, (inar{0, 3, 1, 2, 4}));
+}
+
+TEST_F(SolverTest, SolveSmallCounts) {
+  struct Case {
+    std::vector<Pt> pts;
+    inar route;
+    Extended total;
+  } cases[] = {
+      {{}, {}, 0},
+      {{{0.5L, 0.5L}}, {0}, 0},
+      {{{0, 0}, {0.3L, 0.4L}}, {0, 1}, 0.5L},
+      {{{0, 0}, {0.3L, 0.4L}, {0, 0}}, {0, 1, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    Load(c.pts);
+    Route = {5, 5, 5, 5, 5};
+    GroupCount = 3;
+    SolveRoute();
+    EXPECT_EQ(Route, c.route);
+    EXPECT_EQ(TotalDistance, c.total);
+  }
+}
+
+TEST_F(SolverTest, SolveWithinKIsOneExactSearch) {
+  Load({{0, 0}, {0.8L, 0}, {0.2L, 0}, {0.6L, 0}, {1, 0}});
+  GroupCount = 5;
+  SolveRoute();
+  EXPECT_EQ(Route, (inar{0, 2, 3, 1, 4}));
+  EXPECT_EQ(TotalDistance, 1);
+  EXPECT_TRUE(LeaderPos.empty()) << "nothing was split";
+}
+
+std::vector<Pt> Uniform(int n, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_int_distribution<int> grid(15000, 985000);
+  std::vector<Pt> pts(n);
+  for (Pt& p : pts) p = {grid(rng) / 1000000.0L, grid(rng) / 1000000.0L};
+  return pts;
+}
+
+TEST_F(SolverTest, DegenerateSetsGiveValidRoutes) {
+  std::vector<std::pair<const char*, std::vector<Pt>>> sets;
+  sets.push_back({"all equal", std::vector<Pt>(60, Pt{0.5L, 0.5L})});
+  std::vector<Pt> line, grid, repeated;
+  for (int i = 0; i < 80; ++i) line.push_back({(i * 37 % 80) / 80.0L, (i * 37 % 80) / 160.0L});
+  for (int i = 0; i < 100; ++i) grid.push_back({(i % 10) / 10.0L, (i / 10) / 10.0L});
+  for (int i = 0; i < 90; ++i) repeated.push_back({(i % 4) / 4.0L, (i % 3) / 3.0L});
+  sets.push_back({"collinear", line});
+  sets.push_back({"grid", grid});
+  sets.push_back({"repeated", repeated});
+  for (auto& [name, pts] : sets)
+    for (int32_t k : {3, 4, 7, 13}) {
+      Load(pts);
+      GroupCount = k;
+      SolveRoute();
+      SCOPED_TRACE(::testing::Message() << name << " K=" << k);
+      ExpectValidRoute();
+      EXPECT_EQ(TotalDistance, RouteLength());
+    }
+}
+
+TEST_F(SolverTest, RandomSetsGiveValidRepeatableRoutes) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    const int n = static_cast<int>(seed * 7 % 150);
+    const int32_t k = 3 + static_cast<int32_t>(seed % 8);
+    Load(Uniform(n, seed));
+    GroupCount = k;
+    SolveRoute();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << " n=" << n << " K=" << k);
+    ExpectValidRoute();
+    EXPECT_EQ(TotalDistance, RouteLength());
+    const inar first = Route;
+    const Extended firstTotal = TotalDistance;
+    SolveRoute();
+    EXPECT_EQ(Route, first);
+    EXPECT_EQ(TotalDistance, firstTotal);
+  }
+}
+
+}  // namespace

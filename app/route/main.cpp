@@ -7,6 +7,11 @@
 #include <cstring>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "NodeSet.h"
 #include "Unit1.h"
 
@@ -56,6 +61,10 @@ bool ReadNodes(const char* path, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Text mode would turn every "\n" into CR LF; both builds print the same bytes.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   if (argc != 3) return Fail("usage: norrevik-route FILE K");
   char* end = nullptr;
   errno = 0;
