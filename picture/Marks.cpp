@@ -1,0 +1,79 @@
+// Node marks: midpoint circles written straight into the rows.
+#include <cstdint>
+
+#include "Picture.h"
+#include "Unit1.h"
+
+namespace {
+
+// Centre plus offset can leave the 32-bit range for nodes near its limits;
+// such pixels lie outside the picture anyway.
+void PlotAt(int64_t Col, int64_t Row, uint8_t R, uint8_t G, uint8_t B) {
+  if (Col < 0 || Col >= PictureWidth || Row < 0 || Row >= PictureHeight) return;
+  PlotPixel(static_cast<int32_t>(Row), static_cast<int32_t>(Col), R, G, B);
+}
+
+const uint8_t Red[3] = {255, 0, 0};
+const uint8_t Blue[3] = {0, 0, 255};
+
+// Radii 2, 1, 0 and the four diagonal neighbours are drawn apart: the
+// diagonals go last, after the other end's disc (see RedrawNodes).
+void DrawDisc(const TNode& Node, const uint8_t* C) {
+  for (int32_t Radius = 2; Radius >= 0; --Radius) DrawCircle(Node.PX, Node.PY, Radius, C[0], C[1], C[2]);
+}
+
+void DrawDiagonals(const TNode& Node, const uint8_t* C) {
+  const int64_t px = Node.PX, py = Node.PY;
+  PlotAt(px + 1, py + 1, C[0], C[1], C[2]);
+  PlotAt(px + 1, py - 1, C[0], C[1], C[2]);
+  PlotAt(px - 1, py + 1, C[0], C[1], C[2]);
+  PlotAt(px - 1, py - 1, C[0], C[1], C[2]);
+}
+
+}  // namespace
+
+void PlotOctants(int32_t CX, int32_t CY, int32_t DX, int32_t DY, uint8_t R, uint8_t G,
+                 uint8_t B) {
+  const int64_t x = CX, y = CY;
+  PlotAt(x + DX, y + DY, R, G, B);
+  PlotAt(x + DX, y - DY, R, G, B);
+  PlotAt(x - DX, y - DY, R, G, B);
+  PlotAt(x - DX, y + DY, R, G, B);
+  PlotAt(x + DY, y + DX, R, G, B);
+  PlotAt(x + DY, y - DX, R, G, B);
+  PlotAt(x - DY, y - DX, R, G, B);
+  PlotAt(x - DY, y + DX, R, G, B);
+}
+
+void DrawCircle(int32_t CX, int32_t CY, int32_t Radius, uint8_t R, uint8_t G, uint8_t B) {
+  // 64-bit d: the same steps as 32-bit for every radius where 32 bits do
+  // not overflow, and no undefined behaviour beyond.
+  int32_t x = 0;
+  int32_t y = Radius;
+  int64_t d = 3 - 2 * static_cast<int64_t>(Radius);
+  while (y >= x) {
+    PlotOctants(CX, CY, x, y, R, G, B);
+    if (d < 0) {
+      d += 4 * static_cast<int64_t>(x) + 8;
+    } else {
+      d += 4 * (static_cast<int64_t>(x) - y) + 10;
+      --y;
+    }
+    ++x;
+  }
+}
+
+void RedrawNodes() {
+  ClearPicture();
+  // An empty node set (a Load of an empty file) has no first or last node.
+  if (NodeCount >= 1) {
+    for (int32_t i = 0; i < NodeCount; ++i) DrawCircle(Nodes[i].PX, Nodes[i].PY, 3, 0, 0, 0);
+    const TNode& First = Nodes[0];
+    const TNode& Last = Nodes[NodeCount - 1];
+    DrawDisc(First, Red);
+    DrawDisc(Last, Blue);
+    DrawDiagonals(First, Red);
+    DrawDiagonals(Last, Blue);
+  }
+  ShowPicture();
+}
