@@ -1,0 +1,121 @@
+// The Win32 backends of the three hook tables.
+#include "Shell.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "Controls.h"
+#include "Picture.h"
+#include "Unit1.h"
+
+HANDLE WorkerThread = nullptr;
+
+namespace {
+HDC PictureDC = nullptr;  // memory DC holding the picture's DIB section
+
+std::string ReadControlText(Control Which) {
+  return ReadEditText(ControlWindows[static_cast<int>(Which)]);
+}
+
+void SetControlText(Control Which, const std::string& Text) {
+  SetWindowTextA(ControlWindows[static_cast<int>(Which)], Text.c_str());
+}
+
+void EnableControl(Control Which, bool Enabled) {
+  EnableWindow(ControlWindows[static_cast<int>(Which)], Enabled ? TRUE : FALSE);
+}
+
+void SetCaption(const std::string& Text) { SetWindowTextA(MainWindow, Text.c_str()); }
+
+void ErrorBox(const std::string& Text) {
+  MessageBoxA(MainWindow, Text.c_str(), "Error!", MB_OK | MB_ICONERROR);
+}
+
+// One record for the whole run; every field the dialogs read is set anew
+// before each dialog.
+OPENFILENAMEA FileDialogRecord;
+
+bool ChooseFile(FileDialog Kind, const char* Title, std::string& Name) {
+  std::vector<char> buffer(26000, '\0');
+  // The record's size is that of this build's OPENFILENAMEA: the 32-bit
+  // record is 76 bytes, and a 64-bit comdlg32 refuses that size.
+  FileDialogRecord.lStructSize = sizeof(OPENFILENAMEA);
+  FileDialogRecord.hwndOwner = MainWindow;
+  FileDialogRecord.lpstrFilter = "Two-dimensional array (*.txt)\0*.txt\0";
+  FileDialogRecord.nFilterIndex = 0;
+  FileDialogRecord.lpstrFile = buffer.data();
+  FileDialogRecord.nMaxFile = static_cast<DWORD>(buffer.size());
+  FileDialogRecord.lpstrInitialDir = nullptr;
+  FileDialogRecord.lpstrTitle = Title;
+  FileDialogRecord.Flags = 0xA0004;  // OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_HIDEREADONLY
+  const BOOL chosen = Kind == FileDialog::Open ? GetOpenFileNameA(&FileDialogRecord)
+                                               : GetSaveFileNameA(&FileDialogRecord);
+  FileDialogRecord.lpstrFile = nullptr;  // the buffer dies here
+  if (!chosen) return false;
+  Name = buffer.data();
+  return true;
+}
+
+DWORD WINAPI WorkerMain(LPVOID) {
+  SolveThread();
+  return 0;
+}
+
+bool StartWorker() {
+  HANDLE thread = CreateThread(nullptr, 0, WorkerMain, nullptr, 0, nullptr);
+  if (!thread) return false;
+  SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
+  // Kept only to tell at exit whether the worker still runs.
+  if (WorkerThread) CloseHandle(WorkerThread);
+  WorkerThread = thread;
+  return true;
+}
+
+void Repaint() { SendMessageA(MainWindow, WM_PAINT, 0, 0); }
+
+uint8_t* CreatePictureBits() {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = PictureWidth;
+  info.bmiHeader.biHeight = -PictureHeight;  // negative: rows run top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return nullptr;
+  if (PictureDC) DeleteDC(PictureDC);
+  PictureDC = CreateCompatibleDC(nullptr);
+  SelectObject(PictureDC, bitmap);
+  return static_cast<uint8_t*>(bits);
+}
+
+void ShowPictureInWindow() {
+  GdiFlush();  // the marks were written straight into the DIB's memory
+  HDC dc = GetDC(MainWindow);
+  BitBlt(dc, PictureLeft, PictureTop, PictureWidth, PictureHeight, PictureDC, 0, 0, SRCCOPY);
+  ReleaseDC(MainWindow, dc);
+}
+
+int64_t ReadCounter() {
+  LARGE_INTEGER count;
+  QueryPerformanceCounter(&count);
+  return count.QuadPart;
+}
+
+// A window closed during the solve is gone: the send then fails and the
+// report is lost, as it should be.
+void ReportSolved() { SendMessageA(MainWindow, WM_SOLVED, 0, 0); }
+}  // namespace
+
+void InstallWin32Hooks() {
+  ShellHooks = {ReadControlText, SetControlText, EnableControl, SetCaption,
+                ErrorBox,        ChooseFile,     StartWorker,   Repaint};
+  PictureHooks = {CreatePictureBits, ShowPictureInWindow};
+  SolverHooks = {ReadCounter, ReportSolved};
+}
+
+bool WorkerRunning() {
+  return WorkerThread && WaitForSingleObject(WorkerThread, 0) == WAIT_TIMEOUT;
+}

@@ -1,0 +1,87 @@
+// The main window's procedure: one handler per message.
+#include <new>
+#include <typeinfo>
+
+#include "Commands.h"
+#include "Controls.h"
+#include "Errors.h"
+#include "Picture.h"
+#include "Shell.h"
+
+HWND ControlWindows[ControlCount] = {};
+
+std::string ReadEditText(HWND Control) {
+  char buffer[255];
+  const int length = GetWindowTextA(Control, buffer, 255);
+  return std::string(buffer, length > 0 ? length : 0);
+}
+
+namespace {
+LRESULT OnCreate(HWND Window) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  for (int i = 0; i < ControlCount; ++i) {
+    const ControlSpec& c = ControlTable[i];
+    ControlWindows[i] = CreateWindowExA(0, c.ClassName, c.Text, c.Style, c.X, c.Y, c.Width,
+                                        c.Height, Window, nullptr, instance, nullptr);
+    SendMessageA(ControlWindows[i], WM_SETFONT, reinterpret_cast<WPARAM>(UIFont), 0);
+  }
+  SetFocus(ControlWindows[static_cast<int>(Control::Load)]);
+  return 0;
+}
+
+LRESULT OnDestroy() {
+  DeleteObject(UIFont);
+  UnregisterClassA("NorrevikKlass", GetModuleHandleA(nullptr));
+  PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT OnPaint(HWND Window) {
+  PAINTSTRUCT paint;
+  BeginPaint(Window, &paint);
+  ShowPicture();
+  EndPaint(Window, &paint);
+  return 0;
+}
+
+LRESULT OnCommand(HWND Window, WPARAM WParam, LPARAM LParam) {
+  if (HIWORD(WParam) != BN_CLICKED) return DefWindowProcA(Window, WM_COMMAND, WParam, LParam);
+  const HWND sender = reinterpret_cast<HWND>(LParam);
+  if (!sender) return 0;
+  for (Control button : {Control::Load, Control::Save, Control::Solve, Control::Generate})
+    if (sender == ControlWindows[static_cast<int>(button)]) ClickCommand(button);
+  return 0;
+}
+
+LRESULT OnSolved() {
+  SolveCompleted();
+  return 0;
+}
+
+LRESULT Dispatch(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  switch (Message) {
+    case WM_CREATE: return OnCreate(Window);
+    case WM_DESTROY: return OnDestroy();
+    case WM_PAINT: return OnPaint(Window);
+    case WM_COMMAND: return OnCommand(Window, WParam, LParam);
+    case WM_SOLVED: return OnSolved();
+    default: return DefWindowProcA(Window, Message, WParam, LParam);
+  }
+}
+}  // namespace
+
+// The commands report the errors they expect themselves. Anything else must
+// not unwind through the window system's frames, so it ends here.
+LRESULT CALLBACK MainWndProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  try {
+    return Dispatch(Window, Message, WParam, LParam);
+  } catch (const NorrevikError& e) {
+    ApplicationError(e.KindName(), e.what());
+  } catch (const std::bad_alloc&) {
+    ApplicationError("OutOfMemoryError", "Out of memory");
+  } catch (const std::exception& e) {
+    ApplicationError(typeid(e).name(), e.what());
+  } catch (...) {
+    ApplicationError("Exception", "Unknown error");
+  }
+}
