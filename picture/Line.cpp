@@ -23,21 +23,9 @@ struct Line {
   int64_t Minor(int64_t i) const {
     return static_cast<int64_t>((2 * static_cast<Wide>(i) * DB + DA) / (2 * static_cast<Wide>(DA)));
   }
-  // The first step in [Lo, Hi] whose Minor is at least Target, or Hi + 1.
-  int64_t FirstMinorAtLeast(int64_t Target, int64_t Lo, int64_t Hi) const {
-    int64_t End = Hi + 1;
-    while (Lo < End) {
-      const int64_t Mid = Lo + (End - Lo) / 2;
-      if (Minor(Mid) >= Target)
-        End = Mid;
-      else
-        Lo = Mid + 1;
-    }
-    return Lo;
-  }
 };
 
-// Steps i with Start + Sign * Offset(i) in [0, Max] need Offset(i) in this range.
+// The steps i for which Start + Sign * i lies in [0, Max].
 void OffsetRange(int64_t Start, int64_t Sign, int64_t Max, int64_t& Lo, int64_t& Hi) {
   if (Sign >= 0) {
     Lo = -Start;
@@ -72,23 +60,17 @@ void PictureLineTo(int32_t X, int32_t Y) {
   L.SB = DMinor < 0 ? -1 : 1;
   if (L.DA == 0) return;  // a line to the pen position itself draws nothing
   const int64_t AMax = (XMajor ? PictureWidth : PictureHeight) - 1;
-  const int64_t BMax = (XMajor ? PictureHeight : PictureWidth) - 1;
 
-  // Steps whose major coordinate is inside: the major axis moves every
-  // step, so at most AMax + 1 of them remain.
+  // Only the steps whose major coordinate is inside are walked: the major
+  // axis moves every step, so at most AMax + 1 of them remain.
   int64_t Lo, Hi;
   OffsetRange(L.A0, L.SA, AMax, Lo, Hi);
   Lo = std::max<int64_t>(Lo, 0);
   Hi = std::min<int64_t>(Hi, L.DA - 1);
-  if (Lo > Hi) return;
-  // Of those, the steps whose minor coordinate is inside; Minor never falls.
-  int64_t MinorLo, MinorHi;
-  OffsetRange(L.B0, L.SB, BMax, MinorLo, MinorHi);
-  const int64_t First = L.FirstMinorAtLeast(MinorLo, Lo, Hi);
-  const int64_t Last = L.FirstMinorAtLeast(MinorHi + 1, First, Hi) - 1;
-
-  for (int64_t i = First; i <= Last; ++i) {
+  for (int64_t i = Lo; i <= Hi; ++i) {
     const int64_t A = L.A0 + L.SA * i;
+    // B lies between the end points' minor coordinates, so it fits 32 bits;
+    // PlotPixel drops the rows or columns outside the picture.
     const int64_t B = L.B0 + L.SB * L.Minor(i);
     const int64_t Col = XMajor ? A : B, Row = XMajor ? B : A;
     PlotPixel(static_cast<int32_t>(Row), static_cast<int32_t>(Col), 0, 0, 0);

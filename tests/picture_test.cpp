@@ -176,6 +176,18 @@ TEST_F(PictureTest, PlotPixelSkipsEverythingOutside) {
   EXPECT_TRUE(Drawn().empty());
 }
 
+// The eight mirror images of each first-octant step.
+std::set<Point> Mirrored(const std::vector<Point>& Steps) {
+  std::set<Point> Out;
+  for (const auto& [x, y] : Steps)
+    for (int sx : {-1, 1})
+      for (int sy : {-1, 1}) {
+        Out.insert({sx * x, sy * y});
+        Out.insert({sx * y, sy * x});
+      }
+  return Out;
+}
+
 TEST_F(PictureTest, DrawCircleWritesTheMidpointPixels) {
   struct Case {
     int32_t Radius;
@@ -188,6 +200,8 @@ TEST_F(PictureTest, DrawCircleWritesTheMidpointPixels) {
       {1, {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}},
       {2, {{0, 2}, {0, -2}, {2, 0}, {-2, 0}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
       {3, Ring},
+      // Worked by hand from d := 3 - 2r; d < 0 adds 4x + 8, else 4(x - y) + 10.
+      {10, Mirrored({{0, 10}, {1, 10}, {2, 10}, {3, 9}, {4, 9}, {5, 8}, {6, 8}, {7, 7}})},
   };
   for (const Case& c : Cases) {
     ClearPicture();
@@ -409,14 +423,24 @@ TEST_F(PictureTest, RouteOfFiveNodesDrawsFourSegmentsOverTheMarks) {
   EXPECT_EQ(PenY, 350);
 }
 
-TEST_F(PictureTest, RouteOfFewerThanTwoNodesDrawsNothing) {
-  for (int32_t Count : {0, 1}) {
-    SetNodes(Count ? std::vector<Point>{{100, 100}} : std::vector<Point>{});
-    Route.assign(Count, 0);
+TEST_F(PictureTest, RouteWithoutTwoPositionsDrawsNothing) {
+  struct Case {
+    const char* Name;
+    std::vector<Point> Nodes;
+    inar Route;
+  };
+  const Case Cases[] = {
+      {"no nodes", {}, {}},
+      {"one node", {{100, 100}}, {0}},
+      {"nodes but no solve yet", {{100, 100}, {200, 200}, {300, 100}}, {}},
+  };
+  for (const Case& c : Cases) {
+    SetNodes(c.Nodes);
+    Route = c.Route;
     RedrawNodes();
     const auto Marks = Drawn();
     DrawRoute();
-    EXPECT_EQ(Drawn(), Marks) << Count;
+    EXPECT_EQ(Drawn(), Marks) << c.Name;
   }
 }
 
