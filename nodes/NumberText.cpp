@@ -1,0 +1,446 @@
+#include "NumberText.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Errors.h"
+
+char DecimalSeparator = '.';
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+// glibc's and MinGW's printf and strtold disagree on long double, so the
+// conversions below use nothing but exact integer arithmetic.
+
+// A non-negative integer of 32-bit limbs, least significant first, without
+// zero limbs at the top. Only what the two conversions need; simple, not fast.
+struct Big {
+  std::vector<uint32_t> d;
+
+  explicit Big(uint64_t v = 0) {
+    for (; v != 0; v >>= 32) d.push_back(static_cast<uint32_t>(v));
+  }
+  bool IsZero() const { return d.empty(); }
+  int64_t BitLength() const {
+    if (d.empty()) return 0;
+    return 32 * static_cast<int64_t>(d.size() - 1) + (32 - __builtin_clz(d.back()));
+  }
+  // this = this * m + a
+  void MulAdd(uint32_t m, uint32_t a) {
+    uint64_t carry = a;
+    for (uint32_t& x : d) {
+      const uint64_t t = static_cast<uint64_t>(x) * m + carry;
+      x = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) d.push_back(static_cast<uint32_t>(carry));
+  }
+  void ShiftLeft(int64_t n) {
+    if (d.empty() || n <= 0) return;
+    const int bits = static_cast<int>(n % 32);
+    d.insert(d.begin(), static_cast<size_t>(n / 32), 0u);
+    if (bits == 0) return;
+    uint32_t carry = 0;
+    for (size_t i = static_cast<size_t>(n / 32); i < d.size(); ++i) {
+      const uint32_t x = d[i];
+      d[i] = (x << bits) | carry;
+      carry = x >> (32 - bits);
+    }
+    if (carry != 0) d.push_back(carry);
+  }
+  void ShiftRight(int64_t n) {
+    const size_t limbs = static_cast<size_t>(n / 32);
+    if (limbs >= d.size()) {
+      d.clear();
+      return;
+    }
+    d.erase(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(limbs));
+    const int bits = static_cast<int>(n % 32);
+    if (bits != 0) {
+      for (size_t i = 0; i < d.size(); ++i)
+        d[i] = (d[i] >> bits) | (i + 1 < d.size() ? d[i + 1] << (32 - bits) : 0u);
+    }
+    while (!d.empty() && d.back() == 0) d.pop_back();
+  }
+  void ShiftRight1() {
+    for (size_t i = 0; i < d.size(); ++i)
+      d[i] = (d[i] >> 1) | (i + 1 < d.size() ? d[i + 1] << 31 : 0u);
+    if (!d.empty() && d.back() == 0) d.pop_back();
+  }
+  // Bits [from, from + 128) as one number.
+  u128 Bits(int64_t from) const {
+    u128 r = 0;
+    for (int64_t b = 127; b >= 0; --b) {
+      const int64_t i = from + b;
+      const size_t limb = static_cast<size_t>(i / 32);
+      r = (r << 1) | (limb < d.size() ? (d[limb] >> (i % 32)) & 1u : 0u);
+    }
+    return r;
+  }
+  bool AnyBitBelow(int64_t n) const {
+    for (size_t i = 0; i < d.size() && static_cast<int64_t>(i) * 32 < n; ++i) {
+      const int64_t left = n - static_cast<int64_t>(i) * 32;
+      const uint32_t mask = left >= 32 ? ~0u : ((1u << left) - 1);
+      if ((d[i] & mask) != 0) return true;
+    }
+    return false;
+  }
+};
+
+int Compare(const Big& a, const Big& b) {
+  if (a.d.size() != b.d.size()) return a.d.size() < b.d.size() ? -1 : 1;
+  for (size_t i = a.d.size(); i-- > 0;)
+    if (a.d[i] != b.d[i]) return a.d[i] < b.d[i] ? -1 : 1;
+  return 0;
+}
+
+// a -= b, where a >= b.
+void Subtract(Big& a, const Big& b) {
+  int64_t borrow = 0;
+  for (size_t i = 0; i < a.d.size(); ++i) {
+    int64_t t = static_cast<int64_t>(a.d[i]) - (i < b.d.size() ? b.d[i] : 0) - borrow;
+    borrow = t < 0 ? 1 : 0;
+    a.d[i] = static_cast<uint32_t>(t + (borrow << 32));
+  }
+  while (!a.d.empty() && a.d.back() == 0) a.d.pop_back();
+}
+
+void MulPow5(Big& v, int64_t k) {
+  for (; k >= 13; k -= 13) v.MulAdd(1220703125u, 0);  // 5^13
+  uint32_t m = 1;
+  for (; k > 0; --k) m *= 5;
+  v.MulAdd(m, 0);
+}
+
+void MulPow10(Big& v, int64_t k) {
+  MulPow5(v, k);
+  v.ShiftLeft(k);
+}
+
+// n / m for a quotient below 2^127 (one bit per step); inexact tells whether
+// a remainder is left.
+u128 SmallQuotient(Big n, Big m, bool& inexact) {
+  const int64_t shift = n.BitLength() - m.BitLength();
+  u128 q = 0;
+  if (shift >= 0) {
+    m.ShiftLeft(shift);
+    for (int64_t i = shift; i >= 0; --i) {
+      q <<= 1;
+      if (Compare(n, m) >= 0) {
+        Subtract(n, m);
+        q |= 1;
+      }
+      if (i > 0) m.ShiftRight1();
+    }
+  }
+  inexact = !n.IsZero();
+  return q;
+}
+
+int BitLength128(u128 v) {
+  const uint64_t hi = static_cast<uint64_t>(v >> 64);
+  const uint64_t lo = static_cast<uint64_t>(v);
+  if (hi != 0) return 128 - __builtin_clzll(hi);
+  return lo != 0 ? 64 - __builtin_clzll(lo) : 0;
+}
+
+// The 80-bit layout: 64-bit mantissa with explicit integer bit, then sign
+// and 15-bit exponent (bias 16383); a subnormal has exponent 0 and the
+// scale 2^-16445 per mantissa unit.
+constexpr int64_t MinLsbExponent = -16445;
+constexpr int64_t MaxBiasedExponent = 32766;
+
+Extended Assemble(bool negative, uint64_t mantissa, int64_t biased) {
+  unsigned char bytes[sizeof(Extended)] = {};
+  const uint16_t top = static_cast<uint16_t>(biased | (negative ? 0x8000 : 0));
+  std::memcpy(bytes, &mantissa, 8);
+  std::memcpy(bytes + 8, &top, 2);
+  Extended v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+// The extended value nearest to (m + f) * 2^e2, ties to even, where f is 0
+// when inexact is false and lies strictly inside (0, 1) when it is true; the
+// caller gives m at least 65 bits whenever inexact is true. False on overflow.
+bool RoundToExtended(bool negative, u128 m, int64_t e2, bool inexact, Extended& out) {
+  if (m == 0) {
+    out = Assemble(negative, 0, 0);
+    return true;
+  }
+  const int64_t len = BitLength128(m);
+  int64_t lsb = std::max(len - 1 + e2 - 63, MinLsbExponent);
+  const int64_t drop = lsb - e2;
+  uint64_t mant;
+  if (drop <= 0) {
+    mant = static_cast<uint64_t>(m << -drop);
+  } else {
+    bool half, rest;
+    if (drop > 128) {
+      mant = 0;
+      half = false;
+    } else {
+      mant = drop == 128 ? 0 : static_cast<uint64_t>(m >> drop);
+      half = ((m >> (drop - 1)) & 1) != 0;
+    }
+    rest = inexact || (drop >= 2 && drop <= 128 && (m & ((u128(1) << (drop - 1)) - 1)) != 0) ||
+           drop > 128;
+    if (half && (rest || (mant & 1) != 0)) {
+      ++mant;
+      if (mant == 0) {  // carried out of 64 bits
+        mant = uint64_t(1) << 63;
+        ++lsb;
+      }
+    }
+  }
+  const int64_t biased = (mant >> 63) != 0 ? lsb + 63 + 16383 : 0;
+  if (biased > MaxBiasedExponent) return false;
+  out = Assemble(negative, mant, biased);
+  return true;
+}
+
+constexpr uint64_t Pow10U64[19] = {1ull,
+                                   10ull,
+                                   100ull,
+                                   1000ull,
+                                   10000ull,
+                                   100000ull,
+                                   1000000ull,
+                                   10000000ull,
+                                   100000000ull,
+                                   1000000000ull,
+                                   10000000000ull,
+                                   100000000000ull,
+                                   1000000000000ull,
+                                   10000000000000ull,
+                                   100000000000000ull,
+                                   1000000000000000ull,
+                                   10000000000000000ull,
+                                   100000000000000000ull,
+                                   1000000000000000000ull};
+
+// Every binary value and every midpoint between two neighbours has at most
+// 11515 significant decimal digits, so digits beyond this many only matter
+// as "something non-zero follows".
+constexpr size_t MaxKeptDigits = 12000;
+
+// digits (no leading zero) x 10^p, correctly rounded. False on overflow.
+bool DecimalToExtended(bool negative, const std::string& digits, int64_t p, Extended& out) {
+  const int64_t nd = static_cast<int64_t>(digits.size());
+  if (nd == 0 || nd + p < -4951) {  // below 10^-4952, under half the smallest subnormal
+    out = Assemble(negative, 0, 0);
+    return true;
+  }
+  if (nd - 1 + p > 4932) return false;  // at least 10^4933, above the largest value
+
+  if (nd <= 19 && p >= -18 && p <= 18) {
+    // Exact in 128 bits: a product, or a quotient with 65 or 66 bits and
+    // the remainder as sticky information; rounded once.
+    uint64_t v = 0;
+    for (char c : digits) v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (p >= 0) return RoundToExtended(negative, u128(v) * Pow10U64[p], 0, false, out);
+    const uint64_t div = Pow10U64[-p];
+    const int s = 65 + (64 - __builtin_clzll(div)) - (64 - __builtin_clzll(v));
+    const u128 n = u128(v) << s;
+    return RoundToExtended(negative, n / div, -s, n % div != 0, out);
+  }
+
+  Big n;
+  size_t i = 0;
+  for (; i + 9 <= digits.size(); i += 9) {
+    uint32_t chunk = 0;
+    for (size_t j = i; j < i + 9; ++j) chunk = chunk * 10 + static_cast<uint32_t>(digits[j] - '0');
+    n.MulAdd(1000000000u, chunk);
+  }
+  for (; i < digits.size(); ++i) n.MulAdd(10, static_cast<uint32_t>(digits[i] - '0'));
+
+  if (p >= 0) {
+    MulPow10(n, p);
+    const int64_t len = n.BitLength();
+    const int64_t cut = std::max<int64_t>(0, len - 100);
+    return RoundToExtended(negative, n.Bits(cut), cut, n.AnyBitBelow(cut), out);
+  }
+  Big m(1);
+  MulPow10(m, -p);
+  // Scale so that the quotient has 66 or 67 bits.
+  const int64_t s = 66 + m.BitLength() - n.BitLength();
+  if (s >= 0)
+    n.ShiftLeft(s);
+  else
+    m.ShiftLeft(-s);
+  bool inexact;
+  const u128 q = SmallQuotient(n, m, inexact);
+  return RoundToExtended(negative, q, -s, inexact, out);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string IntegerText(int64_t v) {
+  std::string s;
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + v % 10));
+    v /= 10;
+  } while (v != 0);
+  return s;
+}
+
+}  // namespace
+
+std::string NumberToText(Extended Value) {
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &Value, sizeof bytes);
+  uint64_t mant;
+  uint16_t top;
+  std::memcpy(&mant, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  const bool negative = (top & 0x8000) != 0;
+  const int64_t biased = top & 0x7FFF;
+  if (biased == 0x7FFF) {
+    if (mant << 1 != 0) return "NAN";
+    return negative ? "-INF" : "INF";
+  }
+  if (mant == 0) return "0";
+
+  // Only the first 16 digits of the exact value matter for rounding half up
+  // at the 15th. value x 10^t with t chosen so that its integer part q has
+  // 17 to 20 digits: q = mant x 5^t x 2^(e2 + t), a product and a shift, or
+  // for t < 0 a quotient by 5^-t.
+  const int64_t e2 = (biased == 0 ? 1 : biased) - 16383 - 63;
+  const int64_t bits = 64 - __builtin_clzll(mant) + e2;  // value in [2^(bits-1), 2^bits)
+  // floor((bits - 1) x log10(2)) + 1, the integer digits, off by at most one
+  const int64_t estimate = (((bits - 1) * 78913) >> 18) + 1;
+  const int64_t t = 18 - estimate;
+  const int64_t shift = e2 + t;
+  u128 q;
+  if (t >= 0) {
+    Big n(mant);
+    MulPow5(n, t);
+    if (shift >= 0)
+      n.ShiftLeft(shift);
+    else
+      n.ShiftRight(-shift);
+    q = n.Bits(0);
+  } else {
+    Big n(mant), m(1);
+    MulPow5(m, -t);
+    if (shift >= 0)
+      n.ShiftLeft(shift);
+    else
+      m.ShiftLeft(-shift);
+    bool inexact;
+    q = SmallQuotient(n, m, inexact);
+  }
+  std::string digits;
+  for (; q != 0; q /= 10) digits.push_back(static_cast<char>('0' + static_cast<int>(q % 10)));
+  std::reverse(digits.begin(), digits.end());
+  int64_t exponent = static_cast<int64_t>(digits.size()) - t;  // value = 0.digits... x 10^exponent
+
+  if (digits.size() > 15) {
+    const bool up = digits[15] >= '5';
+    digits.resize(15);
+    if (up) {
+      size_t j = 15;
+      while (j > 0 && digits[j - 1] == '9') digits[--j] = '0';
+      if (j == 0) {
+        digits = "1";
+        ++exponent;
+      } else {
+        ++digits[j - 1];
+      }
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  const int64_t count = static_cast<int64_t>(digits.size());
+  std::string out = negative ? "-" : "";
+  if (exponent >= -3 && exponent <= 15) {
+    if (exponent <= 0) {
+      out += '0';
+      out += DecimalSeparator;
+      out.append(static_cast<size_t>(-exponent), '0');
+      out += digits;
+    } else if (count <= exponent) {
+      out += digits;
+      out.append(static_cast<size_t>(exponent - count), '0');
+    } else {
+      out.append(digits, 0, static_cast<size_t>(exponent));
+      out += DecimalSeparator;
+      out.append(digits, static_cast<size_t>(exponent), std::string::npos);
+    }
+  } else {
+    out += digits[0];
+    if (count > 1) {
+      out += DecimalSeparator;
+      out.append(digits, 1, std::string::npos);
+    }
+    out += 'E';
+    if (exponent - 1 < 0) out += '-';
+    out += IntegerText(exponent - 1 < 0 ? 1 - exponent : exponent - 1);
+  }
+  return out;
+}
+
+Extended TextToNumber(const std::string& Text) {
+  const auto invalid = [&Text]() {
+    return NorrevikError(ErrorKind::Convert, "'" + Text + "' is not a valid floating point value");
+  };
+  const size_t size = Text.size();
+  size_t i = 0;
+  while (i < size && Text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < size && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
+
+  // Significant digits without leading zeros; value = digits x 10^scale.
+  std::string digits;
+  int64_t scale = 0;
+  bool dropped = false;  // a non-zero digit beyond MaxKeptDigits
+  bool taken = false;
+  const auto take = [&](char c, bool fraction) {
+    taken = true;
+    if (digits.empty() && c == '0') {
+      if (fraction) --scale;
+    } else if (digits.size() < MaxKeptDigits) {
+      digits.push_back(c);
+      if (fraction) --scale;
+    } else {
+      dropped = dropped || c != '0';
+      if (!fraction) ++scale;
+    }
+  };
+  for (; i < size && IsDigit(Text[i]); ++i) take(Text[i], false);
+  if (i < size && Text[i] == DecimalSeparator) {
+    taken = true;
+    for (++i; i < size && IsDigit(Text[i]); ++i) take(Text[i], true);
+  }
+  if (!taken) throw invalid();
+
+  int64_t exponent = 0;
+  if (i < size && (Text[i] == 'E' || Text[i] == 'e')) {
+    ++i;
+    bool minus = false;
+    if (i < size && (Text[i] == '+' || Text[i] == '-')) minus = Text[i++] == '-';
+    for (; i < size && IsDigit(Text[i]) && exponent < 500; ++i) exponent = exponent * 10 + (Text[i] - '0');
+    if (minus) exponent = -exponent;
+  }
+  while (i < size && Text[i] == ' ') ++i;
+  if (i != size) throw invalid();
+
+  if (dropped) {
+    // Stands for the dropped tail: no binary value or midpoint lies between.
+    digits.push_back('1');
+    --scale;
+  } else {
+    while (!digits.empty() && digits.back() == '0') {
+      digits.pop_back();
+      ++scale;
+    }
+  }
+  Extended value;
+  if (!DecimalToExtended(negative, digits, scale + exponent, value)) throw invalid();
+  return value;
+}

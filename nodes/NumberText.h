@@ -1,0 +1,19 @@
+#pragma once
+// Number text: how every number of the program is written and read. Both
+// directions work on the exact binary value with integer arithmetic only, so
+// the Linux and the Windows builds give the same text and the same bits.
+#include <string>
+
+#include "Extended.h"
+
+extern char DecimalSeparator;  // decimal separator written and read; '.' until the shell reads the locale
+
+// General format with 15 significant digits: "0.5", "400", "1.2345E-5".
+// The exact value is rounded half up at the 15th digit.
+std::string NumberToText(Extended Value);
+
+// Reads blanks, sign, digits, separator, digits, exponent, blanks; the
+// result is the correctly rounded extended value (ties to even). Anything
+// else, or a value beyond the extended range, raises the conversion error
+// "'<Text>' is not a valid floating point value".
+Extended TextToNumber(const std::string& Text);

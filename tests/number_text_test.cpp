@@ -1,0 +1,357 @@
+// Number text (writing and reading extended values) and the integer text rule.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "IntegerText.h"
+#include "NumberText.h"
+
+namespace {
+
+class NumberTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DecimalSeparator = '.'; }
+  void TearDown() override { DecimalSeparator = '.'; }
+};
+
+// Bitwise equality of the 80 value bits (the 6 padding bytes are noise).
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+std::string Hex(Extended v) {
+  unsigned char b[10];
+  std::memcpy(b, &v, 10);
+  std::string s;
+  for (int i = 9; i >= 0; --i) {
+    const char* digits = "0123456789abcdef";
+    s += digits[b[i] >> 4];
+    s += digits[b[i] & 15];
+  }
+  return s;
+}
+
+Extended FromBits(uint64_t mantissa, uint16_t signExponent) {
+  unsigned char b[sizeof(Extended)] = {};
+  std::memcpy(b, &mantissa, 8);
+  std::memcpy(b + 8, &signExponent, 2);
+  Extended v;
+  std::memcpy(&v, b, sizeof v);
+  return v;
+}
+
+// Finite values of every kind: near 1, anywhere in the range, subnormal.
+Extended RandomExtended(std::mt19937_64& g, int i) {
+  uint64_t m = g();
+  uint16_t e;
+  if (i % 7 == 0) {
+    e = 0;
+    m &= ~(uint64_t(1) << 63);
+  } else {
+    e = i % 3 == 0 ? static_cast<uint16_t>(1 + g() % 32766)
+                   : static_cast<uint16_t>(16383 + static_cast<int>(g() % 140) - 70);
+    m |= uint64_t(1) << 63;
+  }
+  if (g() & 1) e |= 0x8000;
+  return FromBits(m, e);
+}
+
+uint64_t Fnv1a(uint64_t h, const void* data, size_t size) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+void ExpectConvertError(const std::string& text, const std::string& message) {
+  try {
+    TextToNumber(text);
+    ADD_FAILURE() << "accepted '" << text << "'";
+  } catch (const NorrevikError& e) {
+    EXPECT_EQ(e.Kind, ErrorKind::Convert);
+    EXPECT_EQ(std::string(e.what()), message);
+  }
+}
+
+TEST_F(NumberTextTest, WritesGeneralFormatWith15Digits) {
+  struct Case {
+    Extended value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0L, "0"},
+      {-0.0L, "0"},
+      {0.5L, "0.5"},
+      {0.015L, "0.015"},
+      {0.0001L, "0.0001"},
+      {0.001L, "0.001"},
+      {400.0L, "400"},
+      {12.75L, "12.75"},
+      {3.25L, "3.25"},
+      {-2.5L, "-2.5"},
+      {0.042882L, "0.042882"},
+      {0.985L, "0.985"},
+      {100000000000000.0L, "100000000000000"},
+      {0.00001L, "1E-5"},
+      {0.000012345L, "1.2345E-5"},
+      {-0.000012345L, "-1.2345E-5"},
+      {1000000000000000.0L, "1E15"},
+      {123456789012345678.0L, "1.23456789012346E17"},
+      {1234567890123456.0L, "1.23456789012346E15"},
+      {1.0L / 3, "0.333333333333333"},
+      {2.0L / 3, "0.666666666666667"},
+      // Exact ties round up (glibc's printf would round these to even).
+      {100000000000000.5L, "100000000000001"},
+      {12345678901234.25L, "12345678901234.3"},
+      // The rounding carries into a new leading digit.
+      {999999999999999.5L, "1E15"},
+      {0.09999999999999999L, "0.1"},
+      {LDBL_MAX, "1.18973149535723E4932"},
+      {-LDBL_MAX, "-1.18973149535723E4932"},
+      {LDBL_MIN, "3.36210314311209E-4932"},
+      {LDBL_TRUE_MIN, "3.64519953188247E-4951"},
+      {1e100L, "1E100"},
+      {ExtInfinity, "INF"},
+      {-ExtInfinity, "-INF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << Hex(c.value);
+  EXPECT_EQ(NumberToText(std::numeric_limits<Extended>::quiet_NaN()), "NAN");
+}
+
+TEST_F(NumberTextTest, WritesTheLocaleSeparator) {
+  DecimalSeparator = ',';
+  EXPECT_EQ(NumberToText(0.5L), "0,5");
+  EXPECT_EQ(NumberToText(12.75L), "12,75");
+  EXPECT_EQ(NumberToText(0.000012345L), "1,2345E-5");
+  EXPECT_EQ(NumberToText(400.0L), "400");
+}
+
+TEST_F(NumberTextTest, ReadsValidTexts) {
+  struct Case {
+    const char* text;
+    Extended value;
+  };
+  const Case cases[] = {
+      {"0.5", 0.5L},
+      {" 0.5 ", 0.5L},
+      {"+.5", 0.5L},
+      {"-.5", -0.5L},
+      {"5.", 5.0L},
+      {".", 0.0L},
+      {".e", 0.0L},
+      {"1e-3", 1e-3L},
+      {"2E", 2.0L},
+      {"2e+", 2.0L},
+      {"1E+2", 100.0L},
+      {"  12.75   ", 12.75L},
+      {"0.042882", 0.042882L},
+      {"0.1", 0.1L},
+      {"1e-1", 0.1L},
+      {"2.5E-1", 0.25L},
+      {"007", 7.0L},
+      {"0.30000000000000000000000001", 0.30000000000000000000000001L},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0L},
+      {"1e0000000000000000005", 1e5L},
+      {"1e499", 1e499L},
+      {"4.9e-499", 4.9e-499L},
+      {"1e4932", 1e4932L},
+      {"1.18973149535723176502e+4932", LDBL_MAX},
+      {"1.18973149535723176505e+4932", LDBL_MAX},
+      {"3.36210314311209350626e-4932", LDBL_MIN},
+      {"3.6e-4951", LDBL_TRUE_MIN},
+      {"1.9e-4951", LDBL_TRUE_MIN},
+      {"1.8e-4951", 0.0L},  // below half the smallest subnormal
+      {"1e-4999", 0.0L},
+      // Exactly halfway between 1 and the next value: ties go to the even one.
+      {"1.0000000000000000000542101086242752217003726400434970855712890625", 1.0L},
+      {"1.0000000000000000001626303258728256651011179201304912567138671875",
+       0x1.0000000000000004p0L},
+      {"1.00000000000000000005421010862427522170037264004349708557128906251",
+       0x1.0000000000000002p0L},
+  };
+  for (const Case& c : cases) {
+    const Extended v = TextToNumber(c.text);
+    EXPECT_TRUE(SameBits(v, c.value)) << c.text << " gave " << Hex(v) << ", not " << Hex(c.value);
+  }
+  EXPECT_TRUE(std::signbit(TextToNumber("-0")));
+}
+
+TEST_F(NumberTextTest, ReadsVeryLongDigitStrings) {
+  // A tie followed far beyond the kept digits by a 1 is no tie any more.
+  const std::string tie = "1.0000000000000000000542101086242752217003726400434970855712890625";
+  EXPECT_TRUE(SameBits(TextToNumber(tie + std::string(15000, '0')), 1.0L));
+  EXPECT_TRUE(SameBits(TextToNumber(tie + std::string(15000, '0') + "1"), 0x1.0000000000000002p0L));
+  EXPECT_TRUE(SameBits(TextToNumber("0." + std::string(4000, '0') + "1e4001"), 1.0L));
+  EXPECT_TRUE(SameBits(TextToNumber("1" + std::string(4999, '0') + "e-4999"), 1.0L));
+  EXPECT_TRUE(SameBits(TextToNumber("1" + std::string(4932, '0')), 1e4932L));
+  const std::string tooBig = "1" + std::string(4933, '0');
+  ExpectConvertError(tooBig, "'" + tooBig + "' is not a valid floating point value");
+}
+
+TEST_F(NumberTextTest, RefusesInvalidTexts) {
+  const char* const texts[] = {
+      "",       " ",        "+",    "-",     "1 000", "0.5x", "\t0.5", "0,5",   "e5",
+      "--1",    "1e+-5",    "1.2.3", "0x10", "1e5 x", "1e5000", "1e4999", "1.2e4932", "5 e1",
+      "1e50000",
+  };
+  for (const char* text : texts)
+    ExpectConvertError(text, std::string("'") + text + "' is not a valid floating point value");
+}
+
+TEST_F(NumberTextTest, ExponentStopsTakingDigitsAt500) {
+  // "1e5000": 5, 0, 0 make 500, and the last 0 is left over, so the text is invalid;
+  // below 500 one more digit is still taken.
+  ExpectConvertError("1e5000", "'1e5000' is not a valid floating point value");
+  EXPECT_TRUE(SameBits(TextToNumber("1e-4999"), 0.0L));
+  EXPECT_TRUE(SameBits(TextToNumber("1e0499"), 1e499L));
+  EXPECT_TRUE(SameBits(TextToNumber("0.000001e4938"), 1e4932L));
+}
+
+TEST_F(NumberTextTest, ReadsTheLocaleSeparatorOnly) {
+  DecimalSeparator = ',';
+  EXPECT_TRUE(SameBits(TextToNumber("0,5"), 0.5L));
+  EXPECT_TRUE(SameBits(TextToNumber("1,25E1"), 12.5L));
+  ExpectConvertError("0.5", "'0.5' is not a valid floating point value");
+}
+
+TEST_F(NumberTextTest, SixDecimalGridSurvivesTheRoundTrip) {
+  // Every coordinate that generation can make (and every other millionth
+  // from 0.001 on, below which the text turns scientific) is written as its
+  // own short decimal and read back to the same bits.
+  for (int32_t k = 1000; k <= 1000000; ++k) {
+    const Extended v = static_cast<Extended>(k) / 1000000;
+    std::string fraction = std::to_string(1000000 + k).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    const std::string expected = k == 1000000 ? "1" : fraction.empty() ? "0" : "0." + fraction;
+    const std::string text = NumberToText(v);
+    ASSERT_EQ(text, expected) << k;
+    ASSERT_TRUE(SameBits(TextToNumber(text), v)) << text;
+  }
+}
+
+TEST_F(NumberTextTest, RoundTripKeeps15Digits) {
+  std::mt19937_64 g(1);
+  for (int i = 0; i < 2000; ++i) {
+    const Extended v = RandomExtended(g, i);
+    const std::string text = NumberToText(v);
+    const Extended back = TextToNumber(text);
+    // Written again, the value read back gives the same text.
+    ASSERT_EQ(NumberToText(back), text) << Hex(v);
+    if (v != 0) {
+      ASSERT_LE(std::fabs(static_cast<double>((back - v) / v)), 5.1e-15) << text;
+    }
+  }
+}
+
+// Values to write and texts to read, the same on every target: digits of
+// up to 18 and 20 places around the separator, exponents across the range.
+struct Sample {
+  Extended value;
+  std::string text;
+};
+
+std::vector<Sample> Samples() {
+  std::mt19937_64 g(7);
+  std::vector<Sample> samples;
+  for (int i = 0; i < 1500; ++i) {
+    Sample s;
+    s.value = RandomExtended(g, i);
+    s.text = (g() & 1 ? "-" : "") + std::to_string(g() % 1000000000000000000ull) + "." +
+             std::to_string(g()) + "e" + std::to_string(static_cast<int>(g() % 9800) - 4900);
+    samples.push_back(s);
+  }
+  return samples;
+}
+
+// A digest of all conversions of the samples, recorded on Linux, where the
+// test below checks each of them against glibc: the Windows build must give
+// the same texts and bits.
+TEST_F(NumberTextTest, SameResultsOnEveryTarget) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (const Sample& s : Samples()) {
+    const std::string text = NumberToText(s.value);
+    h = Fnv1a(h, text.data(), text.size());
+    const Extended v = TextToNumber(s.text);
+    h = Fnv1a(h, &v, 10);
+  }
+  EXPECT_EQ(h, 0x85FC88E92BAD5E0Full);
+}
+
+#ifdef __GLIBC__
+// glibc's %.14Le text of v in the general format: its rounding of the exact
+// value agrees with ours except on exact ties, which random values never hit.
+std::string GlibcGeneralText(Extended v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14Le", v);
+  const std::string s = buf[0] == '-' ? buf + 1 : buf;
+  const size_t e = s.find('e');
+  std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const long exponent = std::atol(s.c_str() + e + 1) + 1;
+  const long n = static_cast<long>(digits.size());
+  std::string out = buf[0] == '-' ? "-" : "";
+  if (exponent >= -3 && exponent <= 15) {
+    if (exponent <= 0)
+      out += "0." + std::string(-exponent, '0') + digits;
+    else if (n <= exponent)
+      out += digits + std::string(exponent - n, '0');
+    else
+      out += digits.substr(0, exponent) + "." + digits.substr(exponent);
+  } else {
+    out += digits.substr(0, 1) + (n > 1 ? "." + digits.substr(1) : "") + "E" + std::to_string(exponent - 1);
+  }
+  return out;
+}
+
+// glibc's strtold is correctly rounded, ties to even, like our reader.
+TEST_F(NumberTextTest, AgreesWithGlibc) {
+  std::mt19937_64 g(11);
+  for (const Sample& s : Samples()) {
+    ASSERT_EQ(NumberToText(s.value), GlibcGeneralText(s.value)) << Hex(s.value);
+    ASSERT_TRUE(SameBits(TextToNumber(s.text), std::strtold(s.text.c_str(), nullptr))) << s.text;
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.*Le", static_cast<int>(g() % 40), s.value);
+    ASSERT_TRUE(SameBits(TextToNumber(buf), std::strtold(buf, nullptr))) << buf;
+  }
+}
+#endif
+
+TEST(IntegerTextTest, ReadsValidTexts) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"100", 100},         {" 5", 5},          {"   42", 42},        {"0x10", 16},
+      {"0X10", 16},         {"$10", 16},        {"x10", 16},         {"X1f", 31},
+      {"$FFFFFFFF", -1},    {"$80000000", INT32_MIN}, {"$7fffffff", INT32_MAX},
+      {"$000000000A", 10},  {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+      {"+0", 0},            {"00", 0},          {"-0", 0},           {"+13", 13},
+      {"-7", -7},           {"0000000000000000000000012", 12},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextToInteger(c.text), c.value) << c.text;
+}
+
+TEST(IntegerTextTest, RefusesInvalidTexts) {
+  const char* const texts[] = {
+      "",     " ",    "5 ",    "3000000000", "2147483648", "-2147483649", "-$10", "+0x10", "$",
+      "0x",   "x",    "$100000000", "1.5", "abc", "\t5", "+", "-", "0x-1", "- 5", "$ 1", "00x10",
+      "1e3",  "$G",   "5\n",
+  };
+  for (const char* text : texts) {
+    try {
+      TextToInteger(text);
+      ADD_FAILURE() << "accepted '" << text << "'";
+    } catch (const NorrevikError& e) {
+      EXPECT_EQ(e.Kind, ErrorKind::Convert);
+      EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid integer value");
+    }
+  }
+}
+
+}  // namespace
