@@ -1,75 +1,240 @@
-// Leader selection and the exact non-crossing search.
-#include "Unit1.h"
+// The exact non-crossing search.
+//
+// The tries, their order, the crossing test and every recorded length are
+// those of the plain depth-first search. What is added only skips work that
+// cannot change the outcome:
+//  - distances come from a table filled by Distance itself;
+//  - a branch is skipped when a lower bound on every completion (a
+//    Held-Karp table or a spanning tree, in double) shows that no path in it
+//    can be strictly shorter than the best length so far. The safety margin
+//    is far above the rounding of either precision.
+//  - the search starts from an upper bound slightly above the best
+//    unconstrained path; the first shortest non-crossing path in the order of
+//    tries is still strictly below it and is recorded exactly as before. If
+//    the bound was too low (nothing recorded), the search runs again from
+//    the caller's bound.
+#include <algorithm>
+#include <cmath>
 
-void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
-  Leaders.resize(LeaderCount);
-  Leaders[0] = Route[StartPos];
-  Leaders[1] = Route[EndPos];  // stands in slot 1 while picking, moves to the end below
-  int32_t i = 1;
-  while (i < LeaderCount - 1) {
-    Extended best = 0.0L;
-    int32_t bestPos = -1;
-    for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
-      if (Route[p] == -1) continue;
-      Extended m = ExtInfinity;
-      for (int32_t l = 0; l <= i; ++l) {
-        const Extended d = Distance(Route[p], Leaders[l]);
-        if (d < m) m = d;
-      }
-      if (m > best) {
-        best = m;
-        bestPos = p;
-      }
-    }
-    if (bestPos == -1) {
-      // Every candidate sits on a leader (repeated points). Take the first
-      // unmarked position so that exactly LeaderCount - 2 get marked.
-      for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p)
-        if (Route[p] != -1) {
-          bestPos = p;
-          break;
-        }
-    }
-    ++i;
-    Leaders[i] = Route[bestPos];
-    Route[bestPos] = -1;
+#include "Workspace.h"
+
+namespace {
+
+constexpr int32_t HeldKarpMax = 12;  // free nodes up to which the full table pays off
+constexpr double Margin = 1e-9;      // relative; rounding is below 1e-14
+
+struct Run {
+  SolverWorkspace& w;
+  SearchScratch& s;
+  int32_t last;    // local index of the fixed last node
+  int32_t stride;  // row length of the distance tables
+  int32_t offset;
+
+  double RestBound(int32_t c, uint32_t rest) const {
+    if (s.BoundKind == 1) return s.Rest[(static_cast<size_t>(rest | (1u << (c - 1)))) * s.Free + (c - 1)];
+    return SpanningTree(c, rest);
   }
-  Leaders[1] = Leaders[LeaderCount - 1];
-  Leaders[LeaderCount - 1] = Route[EndPos];
+
+  // Spanning tree over c, the free nodes in rest and the last node: every
+  // path from c through rest to the last node is such a tree.
+  double SpanningTree(int32_t c, uint32_t rest) const {
+    int32_t members[64];
+    int32_t k = 0;
+    members[k++] = c;
+    for (int32_t v = 1; v <= s.Free; ++v)
+      if (rest & (1u << (v - 1))) members[k++] = v;
+    members[k++] = last;
+    double* key = s.Key.data();
+    char* in = s.InTree.data();
+    for (int32_t i = 0; i < k; ++i) {
+      key[i] = s.Dd[members[0] * stride + members[i]];
+      in[i] = 0;
+    }
+    in[0] = 1;
+    double total = 0;
+    for (int32_t step = 1; step < k; ++step) {
+      int32_t best = -1;
+      for (int32_t i = 1; i < k; ++i)
+        if (!in[i] && (best < 0 || key[i] < key[best])) best = i;
+      in[best] = 1;
+      total += key[best];
+      const double* row = &s.Dd[members[best] * stride];
+      for (int32_t i = 1; i < k; ++i)
+        if (!in[i] && row[members[i]] < key[i]) key[i] = row[members[i]];
+    }
+    return total;
+  }
+
+  void Visit(int32_t* cands, int32_t lastIndex, int32_t depth, Extended lengthSoFar, uint32_t remMask) {
+    const int32_t u = s.LocalPath[depth - s.Depth0];
+    const Extended* du = &s.D[u * stride];
+    if (depth == w.TargetDepth) {
+      const int32_t f = cands[0];
+      const Extended total = lengthSoFar + (du[f] + s.D[f * stride + last]);
+      if (total < w.BestLength) {
+        w.BestLength = total;
+        s.Recorded = true;
+        inar& target = *w.BestOut;
+        for (int32_t k = 1; k <= depth; ++k) target[offset + k] = w.Path[k];
+        target[offset + depth + 1] = s.Node[f];
+      }
+      return;
+    }
+    int32_t* list = &s.Lists[(depth - s.Depth0 + 1) * (s.Free + 1)];
+    std::copy(cands, cands + lastIndex, list);
+    int32_t c = cands[lastIndex];
+    const int32_t from = w.Path[depth];
+    for (int32_t i = 0; i <= lastIndex; ++i) {
+      const Extended newLength = du[c] + lengthSoFar;
+      if (newLength < w.BestLength) {
+        const uint32_t rest = s.BoundKind != 0 ? remMask & ~(1u << (c - 1)) : 0;
+        bool skip = false;
+        if (s.BoundKind != 0 && w.BestLength != ExtInfinity) {
+          // The absolute term covers double's subnormal range, where the
+          // relative margin does not hold.
+          const double bound = static_cast<double>(newLength) + RestBound(c, rest);
+          skip = bound * (1 - Margin) - 1e-300 >= static_cast<double>(w.BestLength);
+        }
+        if (!skip) {
+          const int32_t node = s.Node[c];
+          bool crosses = false;
+          for (int32_t j = 0; j < depth && !crosses; ++j)
+            crosses = EdgesCross(from, node, w.Path[j], w.Path[j + 1]);
+          if (!crosses) {
+            w.Path[depth + 1] = node;
+            s.LocalPath[depth + 1 - s.Depth0] = c;
+            Visit(list, lastIndex - 1, depth + 1, newLength, rest);
+          }
+        }
+      }
+      if (i < lastIndex) std::swap(c, list[i]);
+    }
+  }
+};
+
+void FillHeldKarp(SearchScratch& s, int32_t last, int32_t stride) {
+  const int32_t m = s.Free;
+  const size_t masks = size_t{1} << m;
+  s.Rest.assign(masks * m, 0.0);
+  for (size_t mask = 1; mask < masks; ++mask) {
+    double* row = &s.Rest[mask * m];
+    for (int32_t v = 0; v < m; ++v) {
+      if (!(mask & (size_t{1} << v))) continue;
+      const size_t rest = mask & ~(size_t{1} << v);
+      const double* dv = &s.Dd[(v + 1) * stride];
+      if (rest == 0) {
+        row[v] = dv[last];
+        continue;
+      }
+      const double* restRow = &s.Rest[rest * m];
+      double best = INFINITY;
+      for (int32_t u = 0; u < m; ++u)
+        if (rest & (size_t{1} << u)) best = std::min(best, dv[u + 1] + restRow[u]);
+      row[v] = best;
+    }
+  }
+}
+
+// Nearest neighbour then 2-opt, from the start through every free node to
+// the last node; its length bounds the search from above.
+double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
+  const int32_t m = s.Free;
+  std::vector<int32_t>& t = s.Tour;
+  t.assign(m + 2, 0);
+  std::vector<char> used(m + 2, 0);
+  t[0] = 0;
+  for (int32_t k = 1; k <= m; ++k) {
+    int32_t best = -1;
+    for (int32_t v = 1; v <= m; ++v)
+      if (!used[v] && (best < 0 || s.Dd[t[k - 1] * stride + v] < s.Dd[t[k - 1] * stride + best])) best = v;
+    used[best] = 1;
+    t[k] = best;
+  }
+  t[m + 1] = last;
+  const auto d = [&](int32_t a, int32_t b) { return s.Dd[t[a] * stride + t[b]]; };
+  for (bool improved = true; improved;) {
+    improved = false;
+    for (int32_t i = 0; i + 2 <= m; ++i)
+      for (int32_t j = i + 2; j <= m; ++j)
+        if (d(i, j) + d(i + 1, j + 1) < d(i, i + 1) + d(j, j + 1) - 1e-12) {
+          std::reverse(t.begin() + i + 1, t.begin() + j + 1);
+          improved = true;
+        }
+  }
+  double total = 0;
+  for (int32_t k = 0; k <= m; ++k) total += d(k, k + 1);
+  return total;
+}
+
+}  // namespace
+
+void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
+                  int32_t LastIndex, int32_t Offset) {
+  SearchScratch& s = w.Search;
+  const int32_t m = LastIndex + 1;
+  const int32_t stride = m + 2;
+  const int32_t last = m + 1;
+  s.Free = m;
+  s.Depth0 = Depth;
+  s.Node.resize(stride);
+  s.Node[0] = w.Path[Depth];
+  for (int32_t i = 0; i < m; ++i) s.Node[i + 1] = Candidates[i];
+  s.Node[last] = w.Path[w.TargetDepth + 2];
+  s.D.resize(static_cast<size_t>(stride) * stride);
+  s.Dd.resize(s.D.size());
+  bool finite = true;
+  for (int32_t a = 0; a < stride; ++a) {
+    s.D[a * stride + a] = Distance(s.Node[a], s.Node[a]);
+    s.Dd[a * stride + a] = static_cast<double>(s.D[a * stride + a]);
+    for (int32_t b = a + 1; b < stride; ++b) {
+      const Extended d = Distance(s.Node[a], s.Node[b]);  // symmetric to the last bit
+      s.D[a * stride + b] = s.D[b * stride + a] = d;
+      const double dd = static_cast<double>(d);
+      s.Dd[a * stride + b] = s.Dd[b * stride + a] = dd;
+      finite = finite && std::isfinite(dd);
+    }
+  }
+  s.Lists.resize(static_cast<size_t>(m + 1) * (m + 1));
+  s.LocalPath.resize(m + 2);
+  s.LocalPath[0] = 0;
+  s.Recorded = false;
+
+  // Bounds need finite distances and a set small enough for a mask.
+  s.BoundKind = 0;
+  double upper = INFINITY;
+  if (finite && m >= 3 && m <= 31) {
+    if (m <= HeldKarpMax) {
+      s.BoundKind = 1;
+      FillHeldKarp(s, last, stride);
+      double best = INFINITY;
+      for (int32_t v = 0; v < m; ++v)
+        best = std::min(best, s.Dd[v + 1] + s.Rest[((size_t{1} << m) - 1) * m + v]);
+      upper = best;
+    } else {
+      s.BoundKind = 2;
+      s.Key.resize(m + 2);
+      s.InTree.resize(m + 2);
+      upper = HeuristicLength(s, last, stride);
+    }
+    upper = (static_cast<double>(LengthSoFar) + upper) * (1 + Margin) + 1e-300;
+  }
+
+  Run run{w, s, last, stride, Offset};
+  const uint32_t all = s.BoundKind != 0 ? (1u << m) - 1 : 0;
+  const Extended callerBound = w.BestLength;
+  int32_t* top = s.Lists.data();
+  for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
+  if (upper < callerBound) {
+    w.BestLength = static_cast<Extended>(upper);
+    run.Visit(top, LastIndex, Depth, LengthSoFar, all);
+    if (s.Recorded) return;
+    w.BestLength = callerBound;
+    for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
+  }
+  run.Visit(top, LastIndex, Depth, LengthSoFar, all);
 }
 
 void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
                 int32_t Offset) {
-  if (Depth == TargetDepth) {
-    const int32_t f = Candidates[0];
-    const Extended total =
-        LengthSoFar + (Distance(Path[Depth], f) + Distance(f, Path[TargetDepth + 2]));
-    if (total < BestLength) {
-      BestLength = total;
-      inar& target = *BestOut;
-      for (int32_t k = 1; k <= Depth; ++k) target[Offset + k] = Path[k];
-      target[Offset + Depth + 1] = f;
-    }
-    return;
-  }
-  inar w(Candidates.begin(), Candidates.begin() + LastIndex);
-  int32_t c = Candidates[LastIndex];
-  for (int32_t s = 0; s <= LastIndex; ++s) {
-    const int32_t from = Path[Depth];
-    const Extended newLength = Distance(from, c) + LengthSoFar;
-    if (newLength < BestLength) {
-      bool crosses = false;
-      for (int32_t j = 0; j < Depth && !crosses; ++j)
-        crosses = EdgesCross(from, c, Path[j], Path[j + 1]);
-      if (!crosses) {
-        Path[Depth + 1] = c;
-        SearchPath(w, Depth + 1, newLength, LastIndex - 1, Offset);
-      }
-    }
-    if (s < LastIndex) {
-      const int32_t t = w[s];
-      w[s] = c;
-      c = t;
-    }
-  }
+  SearchPathIn(MainWorkspace(), Candidates.data(), Depth, LengthSoFar, LastIndex, Offset);
 }

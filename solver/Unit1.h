@@ -34,6 +34,7 @@ extern Extended TotalDistance;     // length of the final route
 extern int64_t StartCount;         // counter reading when the timed stretch starts
 extern int64_t StopCount;          // counter reading when it stops
 extern int64_t CounterFrequency;   // counter ticks per second; 0 when there is no counter
+extern int32_t SolverThreads;      // threads a solve may use; 0 means one per core
 
 // Euclidean distance of nodes a and b.
 Extended Distance(int32_t a, int32_t b);
@@ -56,6 +57,9 @@ struct SolverPlatform {
   void (*ReportSolved)();    // sends WM_SOLVED; returns once it has been handled
 };
 extern SolverPlatform SolverHooks;  // set by the shell before the first solve
+
+// The threads a solve uses: SolverThreads, or the machine's core count.
+int32_t SolverThreadCount();
 
 // Steps 1-6 of a solve: route reset, splits and passes, total, timing.
 void SolveRoute();

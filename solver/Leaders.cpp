@@ -1,0 +1,62 @@
+// Farthest-point leader selection.
+#include "Workspace.h"
+
+// Each candidate keeps its nearest-leader distance from pick to pick and only
+// measures the newest leader: the minimum is the same value the full rescan
+// would find, so the picks are the same.
+void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+  inar& leaders = w.Leaders;
+  leaders.resize(LeaderCount);
+  leaders[0] = Route[StartPos];
+  leaders[1] = Route[EndPos];  // stands in slot 1 while picking, moves to the end below
+  std::vector<Extended>& m = w.MinDist;
+  m.resize(EndPos - StartPos + 1);
+  int32_t* route = Route.data();
+  for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
+    if (route[p] == -1) continue;
+    Extended best = ExtInfinity;
+    for (int32_t l = 0; l <= 1; ++l) {
+      const Extended d = Distance(route[p], leaders[l]);
+      if (d < best) best = d;
+    }
+    m[p - StartPos] = best;
+  }
+  int32_t i = 1;
+  while (i < LeaderCount - 1) {
+    if (i > 1) {
+      const int32_t newest = leaders[i];
+      for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
+        if (route[p] == -1) continue;
+        const Extended d = Distance(route[p], newest);
+        if (d < m[p - StartPos]) m[p - StartPos] = d;
+      }
+    }
+    Extended best = 0.0L;
+    int32_t bestPos = -1;
+    for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
+      if (route[p] == -1) continue;
+      if (m[p - StartPos] > best) {
+        best = m[p - StartPos];
+        bestPos = p;
+      }
+    }
+    if (bestPos == -1) {
+      // Every candidate sits on a leader (repeated points). Take the first
+      // unmarked position so that exactly LeaderCount - 2 get marked.
+      for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p)
+        if (route[p] != -1) {
+          bestPos = p;
+          break;
+        }
+    }
+    ++i;
+    leaders[i] = route[bestPos];
+    route[bestPos] = -1;
+  }
+  leaders[1] = leaders[LeaderCount - 1];
+  leaders[LeaderCount - 1] = route[EndPos];
+}
+
+void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+  SelectLeadersIn(MainWorkspace(), StartPos, EndPos, LeaderCount);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The state one thread of a solve works on. The single-threaded solver (and
+// the plain entry points SelectLeaders, SearchPath, SplitSegment) use the
+// module variables themselves; extra threads each own a private copy, since
+// the segments of one pass are disjoint and share nothing but Route.
+#include <memory>
+#include <vector>
+
+#include "Unit1.h"
+
+// Buffers of the exact search, reused from one search to the next.
+struct SearchScratch {
+  int32_t Free = 0;              // free nodes of the running search
+  std::vector<int32_t> Node;     // local index -> node: 0 the start, 1..Free free, Free+1 the last
+  std::vector<Extended> D;       // Distance between local indices, exactly as Distance gives it
+  std::vector<double> Dd;        // the same in double, for bounds only
+  std::vector<double> Rest;      // Held-Karp: shortest finish from a free node through a set
+  std::vector<int32_t> Lists;    // the candidate list of every depth
+  std::vector<int32_t> LocalPath;  // local index of Path[Depth0 + k]
+  std::vector<int32_t> Tour;     // heuristic path for the first upper bound
+  std::vector<double> Key;       // spanning-tree work arrays
+  std::vector<char> InTree;
+  int32_t Depth0 = 0;            // Depth of the top-level call
+  int32_t BoundKind = 0;         // 0 none, 1 Held-Karp table, 2 spanning tree
+  bool Recorded = false;         // whether the search wrote a path
+};
+
+struct SolverWorkspace {
+  SolverWorkspace(inar& leaders, inar& leaderPos, inar& path, Extended& bestLength, inar*& bestOut,
+                  int32_t& targetDepth)
+      : Leaders(leaders), LeaderPos(leaderPos), Path(path), BestLength(bestLength),
+        BestOut(bestOut), TargetDepth(targetDepth) {}
+  inar& Leaders;
+  inar& LeaderPos;
+  inar& Path;
+  Extended& BestLength;
+  inar*& BestOut;
+  int32_t& TargetDepth;
+
+  std::vector<Extended> MinDist;  // leader selection: nearest-leader distance per position
+  std::vector<inar> Nearest;      // leader lists of a split
+  std::vector<inar> Gaps;         // gap lists of a split
+  inar Free;                      // candidate list handed to the search
+  SearchScratch Search;
+};
+
+// A workspace with state of its own, for the extra threads of a solve.
+struct OwnedWorkspace {
+  inar Leaders, LeaderPos, Path;
+  Extended BestLength = 0;
+  inar* BestOut = nullptr;
+  int32_t TargetDepth = 0;
+  SolverWorkspace Work{Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth};
+};
+
+SolverWorkspace& MainWorkspace();  // the one bound to the module variables
+
+void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
+void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
+                  int32_t LastIndex, int32_t Offset);
+bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);
