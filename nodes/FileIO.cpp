@@ -137,7 +137,8 @@ bool ParentFolderExists(const std::string& path) {
 // errno mapped to the Windows code of the same failure, so that both builds
 // show the same message:
 //   ENOENT                          -> 2 (file not found), or 3 when the
-//                                      folder itself is missing (path not found)
+//                                      folder itself is missing or the name
+//                                      is empty (path not found)
 //   ENOTDIR ENAMETOOLONG EINVAL ELOOP -> 3 (invalid name / path)
 //   EMFILE ENFILE                   -> 4 (too many open files)
 //   EACCES EPERM EROFS EISDIR       -> 5 (access denied)
@@ -149,7 +150,7 @@ bool ParentFolderExists(const std::string& path) {
 // the table, whose small numbers mean something else.
 [[noreturn]] void RaiseErrno(int err, const std::string& path) {
   switch (err) {
-    case ENOENT: RaiseFileError(ParentFolderExists(path) ? 2 : 3);
+    case ENOENT: RaiseFileError(!path.empty() && ParentFolderExists(path) ? 2 : 3);
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:

@@ -1,7 +1,9 @@
 #include "NodeFile.h"
 
 #include <algorithm>
+#include <new>
 
+#include "Errors.h"
 #include "FileIO.h"
 #include "NodeSet.h"
 #include "NumberText.h"
@@ -38,7 +40,13 @@ std::vector<TNode> ParseNodeText(const std::string& bytes) {
   return nodes;
 }
 
-std::vector<TNode> ReadNodeFile(const std::string& path) { return ParseNodeText(ReadWholeFile(path)); }
+std::vector<TNode> ReadNodeFile(const std::string& path) {
+  try {
+    return ParseNodeText(ReadWholeFile(path));
+  } catch (const std::bad_alloc&) {
+    throw NorrevikError(ErrorKind::OutOfMemory, "Out of memory");
+  }
+}
 
 std::string NodeFileText(const std::vector<TNode>& nodes, int32_t count) {
   const size_t n = std::min(nodes.size(), static_cast<size_t>(std::max<int32_t>(count, 0)));
@@ -54,7 +62,13 @@ std::string NodeFileText(const std::vector<TNode>& nodes, int32_t count) {
 }
 
 void WriteNodeFile(const std::string& path, const std::vector<TNode>& nodes, int32_t count) {
-  WriteFileAtomically(path, NodeFileText(nodes, count));
+  std::string text;
+  try {
+    text = NodeFileText(nodes, count);
+  } catch (const std::bad_alloc&) {
+    throw NorrevikError(ErrorKind::OutOfMemory, "Out of memory");
+  }
+  WriteFileAtomically(path, text);
 }
 
 std::string ForceTxtExtension(const std::string& name) {

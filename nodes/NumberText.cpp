@@ -74,12 +74,11 @@ struct Big {
   }
   // Bits [from, from + 128) as one number.
   u128 Bits(int64_t from) const {
-    u128 r = 0;
-    for (int64_t b = 127; b >= 0; --b) {
-      const int64_t i = from + b;
-      const size_t limb = static_cast<size_t>(i / 32);
-      r = (r << 1) | (limb < d.size() ? (d[limb] >> (i % 32)) & 1u : 0u);
-    }
+    const size_t first = static_cast<size_t>(from / 32);
+    const int offset = static_cast<int>(from % 32);
+    const auto limb = [this](size_t i) -> u128 { return i < d.size() ? d[i] : 0u; };
+    u128 r = limb(first) | limb(first + 1) << 32 | limb(first + 2) << 64 | limb(first + 3) << 96;
+    if (offset != 0) r = (r >> offset) | (limb(first + 4) << (128 - offset));
     return r;
   }
   bool AnyBitBelow(int64_t n) const {
@@ -335,8 +334,14 @@ std::string NumberToText(Extended Value) {
     bool inexact;
     q = SmallQuotient(n, m, inexact);
   }
+  // q < 10^20: one 128-bit division, then 64-bit ones.
+  constexpr uint64_t Ten19 = 10000000000000000000ull;
+  const uint64_t head = static_cast<uint64_t>(q / Ten19);
+  uint64_t tail = static_cast<uint64_t>(q % Ten19);
   std::string digits;
-  for (; q != 0; q /= 10) digits.push_back(static_cast<char>('0' + static_cast<int>(q % 10)));
+  for (int j = 0; j < 19; ++j, tail /= 10) digits.push_back(static_cast<char>('0' + tail % 10));
+  if (head != 0) digits.push_back(static_cast<char>('0' + head));
+  while (digits.back() == '0') digits.pop_back();
   std::reverse(digits.begin(), digits.end());
   int64_t exponent = static_cast<int64_t>(digits.size()) - t;  // value = 0.digits... x 10^exponent
 

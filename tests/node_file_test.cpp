@@ -243,6 +243,7 @@ TEST_F(FileTest, FileErrorMessages) {
   ExpectError([&] { ReadNodeFile(PathOf("missing.txt")); }, ErrorKind::File, "File not found");
   ExpectError([&] { ReadNodeFile(PathOf("no_folder/x.txt")); }, ErrorKind::File, "Invalid filename");
   ExpectError([&] { ReadNodeFile(Dir.string()); }, ErrorKind::File, "File access denied");
+  ExpectError([&] { ReadNodeFile(""); }, ErrorKind::File, "Invalid filename");
   const std::vector<TNode> one = {{0.5L, 0.5L, 200, 200}};
   ExpectError([&] { WriteNodeFile(PathOf("no_folder/x.txt"), one, 1); }, ErrorKind::File,
               "Invalid filename");
