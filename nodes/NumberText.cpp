@@ -178,17 +178,13 @@ bool RoundToExtended(bool negative, u128 m, int64_t e2, bool inexact, Extended& 
   uint64_t mant;
   if (drop <= 0) {
     mant = static_cast<uint64_t>(m << -drop);
+  } else if (drop > 128) {
+    mant = 0;  // below half the smallest step
   } else {
-    bool half, rest;
-    if (drop > 128) {
-      mant = 0;
-      half = false;
-    } else {
-      mant = drop == 128 ? 0 : static_cast<uint64_t>(m >> drop);
-      half = ((m >> (drop - 1)) & 1) != 0;
-    }
-    rest = inexact || (drop >= 2 && drop <= 128 && (m & ((u128(1) << (drop - 1)) - 1)) != 0) ||
-           drop > 128;
+    // half: the first dropped bit; rest: anything non-zero below it.
+    mant = drop == 128 ? 0 : static_cast<uint64_t>(m >> drop);
+    const bool half = ((m >> (drop - 1)) & 1) != 0;
+    const bool rest = inexact || (m & ((u128(1) << (drop - 1)) - 1)) != 0;
     if (half && (rest || (mant & 1) != 0)) {
       ++mant;
       if (mant == 0) {  // carried out of 64 bits
@@ -279,7 +275,7 @@ bool DecimalToExtended(bool negative, const std::string& digits, int64_t p, Exte
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string IntegerText(int64_t v) {
+std::string DecimalDigits(int64_t v) {
   std::string s;
   do {
     s.insert(s.begin(), static_cast<char>('0' + v % 10));
@@ -385,7 +381,7 @@ std::string NumberToText(Extended Value) {
     }
     out += 'E';
     if (exponent - 1 < 0) out += '-';
-    out += IntegerText(exponent - 1 < 0 ? 1 - exponent : exponent - 1);
+    out += DecimalDigits(exponent - 1 < 0 ? 1 - exponent : exponent - 1);
   }
   return out;
 }

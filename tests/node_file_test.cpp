@@ -46,12 +46,16 @@ class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DecimalSeparator = '.';
+    Nodes.clear();
+    NodeCount = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Dir = fs::temp_directory_path() / (std::string("norrevik_nodes_") + info->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
   void TearDown() override {
+    Nodes.clear();
+    NodeCount = 0;
     std::error_code ec;
     fs::remove_all(Dir, ec);
   }
@@ -187,8 +191,6 @@ TEST_F(FileTest, ReadingIsAllOrNothing) {
   ASSERT_EQ(Nodes.size(), 1u);
   EXPECT_EQ(NodeCount, 1);
   EXPECT_TRUE(SameBits(Nodes[0].X, 0.7L));
-  Nodes.clear();
-  NodeCount = 0;
 }
 
 TEST_F(FileTest, WritesCrLfLines) {
