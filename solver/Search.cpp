@@ -8,6 +8,9 @@
 //    Held-Karp table or a spanning tree, in double) shows that no path in it
 //    can be strictly shorter than the best length so far. The safety margin
 //    is far above the rounding of either precision.
+//  - of several free nodes on the same spot (equal X and Y bits), only the
+//    first one tried at a node is tried: the others lead to the same
+//    lengths and crossings, later in the order, so never to a shorter path.
 //  - the search starts from an upper bound slightly above the best
 //    unconstrained path; the first shortest non-crossing path in the order of
 //    tries is still strictly below it and is recorded exactly as before. If
@@ -15,6 +18,7 @@
 //    the caller's bound.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Workspace.h"
 
@@ -84,9 +88,19 @@ struct Run {
     std::copy(cands, cands + lastIndex, list);
     int32_t c = cands[lastIndex];
     const int32_t from = w.Path[depth];
+    uint64_t spotsTried[2] = {0, 0};  // spots of up to 128 free nodes; more repeats are not skipped
     for (int32_t i = 0; i <= lastIndex; ++i) {
+      bool repeat = false;
+      if (s.Repeats) {
+        const int32_t spot = s.Spot[c];
+        if (spot < 128) {
+          const uint64_t bit = uint64_t{1} << (spot & 63);
+          repeat = (spotsTried[spot >> 6] & bit) != 0;
+          spotsTried[spot >> 6] |= bit;
+        }
+      }
       const Extended newLength = du[c] + lengthSoFar;
-      if (newLength < w.BestLength) {
+      if (!repeat && newLength < w.BestLength) {
         const uint32_t rest = s.BoundKind != 0 ? remMask & ~(1u << (c - 1)) : 0;
         bool skip = false;
         if (s.BoundKind != 0 && w.BestLength != ExtInfinity) {
@@ -192,6 +206,20 @@ void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, 
       const double dd = static_cast<double>(d);
       s.Dd[a * stride + b] = s.Dd[b * stride + a] = dd;
       finite = finite && std::isfinite(dd);
+    }
+  }
+  s.Spot.resize(stride);
+  s.Repeats = false;
+  for (int32_t a = 1; a <= m; ++a) {
+    s.Spot[a] = a;
+    const TNode& na = Nodes[s.Node[a]];
+    for (int32_t b = 1; b < a; ++b) {
+      const TNode& nb = Nodes[s.Node[b]];
+      if (std::memcmp(&na.X, &nb.X, 10) == 0 && std::memcmp(&na.Y, &nb.Y, 10) == 0) {
+        s.Spot[a] = s.Spot[b];
+        s.Repeats = true;
+        break;
+      }
     }
   }
   s.Lists.resize(static_cast<size_t>(m + 1) * (m + 1));
