@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t HeldKarpMax = 12;  // free nodes up to which the full table pays off
+constexpr int32_t HeldKarpMax = 16;  // free nodes up to which the table (8 MB at most) is filled
 constexpr double Margin = 1e-9;      // relative; rounding is below 1e-14
 
 struct Run {
@@ -35,7 +35,8 @@ struct Run {
   int32_t offset;
 
   double RestBound(int32_t c, uint32_t rest) const {
-    if (s.BoundKind == 1) return s.Rest[(static_cast<size_t>(rest | (1u << (c - 1)))) * s.Free + (c - 1)];
+    if (s.BoundKind == 1 && __builtin_popcount(rest) < s.TableLimit)
+      return s.Rest[(static_cast<size_t>(rest | (1u << (c - 1)))) * s.Free + (c - 1)];
     return SpanningTree(c, rest);
   }
 
@@ -126,24 +127,31 @@ struct Run {
   }
 };
 
-void FillHeldKarp(SearchScratch& s, int32_t last, int32_t stride) {
+// Rest[mask * Free + v]: the shortest finish from free node v through the
+// free nodes of mask (v among them) to the last node. Only sets of up to
+// `limit` nodes are filled; larger ones are bounded by a spanning tree.
+void FillHeldKarp(SearchScratch& s, int32_t last, int32_t stride, int32_t limit) {
   const int32_t m = s.Free;
-  const size_t masks = size_t{1} << m;
-  s.Rest.assign(masks * m, 0.0);
-  for (size_t mask = 1; mask < masks; ++mask) {
-    double* row = &s.Rest[mask * m];
-    for (int32_t v = 0; v < m; ++v) {
-      if (!(mask & (size_t{1} << v))) continue;
-      const size_t rest = mask & ~(size_t{1} << v);
-      const double* dv = &s.Dd[(v + 1) * stride];
+  const uint32_t masks = uint32_t{1} << m;
+  s.Rest.resize(static_cast<size_t>(masks) * m);
+  for (uint32_t mask = 1; mask < masks; ++mask) {
+    if (__builtin_popcount(mask) > limit) continue;
+    double* row = &s.Rest[static_cast<size_t>(mask) * m];
+    for (uint32_t vs = mask; vs; vs &= vs - 1) {
+      const int32_t v = __builtin_ctz(vs);
+      const uint32_t rest = mask & ~(uint32_t{1} << v);
+      const double* dv = &s.Dd[(v + 1) * stride + 1];
       if (rest == 0) {
-        row[v] = dv[last];
+        row[v] = dv[last - 1];
         continue;
       }
-      const double* restRow = &s.Rest[rest * m];
+      const double* restRow = &s.Rest[static_cast<size_t>(rest) * m];
       double best = INFINITY;
-      for (int32_t u = 0; u < m; ++u)
-        if (rest & (size_t{1} << u)) best = std::min(best, dv[u + 1] + restRow[u]);
+      for (uint32_t us = rest; us; us &= us - 1) {
+        const int32_t u = __builtin_ctz(us);
+        const double d = dv[u] + restRow[u];
+        if (d < best) best = d;
+      }
       row[v] = best;
     }
   }
@@ -231,18 +239,15 @@ void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, 
   s.BoundKind = 0;
   double upper = INFINITY;
   if (finite && m >= 3 && m <= 31) {
+    s.Key.resize(m + 2);
+    s.InTree.resize(m + 2);
+    upper = HeuristicLength(s, last, stride);
     if (m <= HeldKarpMax) {
       s.BoundKind = 1;
-      FillHeldKarp(s, last, stride);
-      double best = INFINITY;
-      for (int32_t v = 0; v < m; ++v)
-        best = std::min(best, s.Dd[v + 1] + s.Rest[((size_t{1} << m) - 1) * m + v]);
-      upper = best;
+      s.TableLimit = m;
+      FillHeldKarp(s, last, stride, s.TableLimit);
     } else {
       s.BoundKind = 2;
-      s.Key.resize(m + 2);
-      s.InTree.resize(m + 2);
-      upper = HeuristicLength(s, last, stride);
     }
     upper = (static_cast<double>(LengthSoFar) + upper) * (1 + Margin) + 1e-300;
   }

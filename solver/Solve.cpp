@@ -35,8 +35,8 @@ int64_t SteadyCounter() {
       .count();
 }
 
-// Segments below this size are not worth a thread hand-over on their own.
-constexpr std::size_t ParallelPassMin = 64;
+// A pass with fewer segments than this runs on the calling thread alone.
+constexpr std::size_t ParallelPassMin = 2;
 
 // One pass over the segments of `current`; returns the next boundary list.
 inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<OwnedWorkspace>>& pool) {

@@ -23,7 +23,8 @@ struct SearchScratch {
   std::vector<int32_t> Spot;     // per free node: the first free node with the same X and Y bits
   bool Repeats = false;          // whether two free nodes share a spot
   int32_t Depth0 = 0;            // Depth of the top-level call
-  int32_t BoundKind = 0;         // 0 none, 1 Held-Karp table, 2 spanning tree
+  int32_t BoundKind = 0;         // 0 none, 1 Held-Karp table for small sets, 2 spanning tree only
+  int32_t TableLimit = 0;        // largest set the Held-Karp table holds
   bool Recorded = false;         // whether the search wrote a path
 };
 
