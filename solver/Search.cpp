@@ -24,8 +24,17 @@
 
 namespace {
 
-constexpr int32_t HeldKarpMax = 16;  // free nodes up to which the table (8 MB at most) is filled
+constexpr int32_t HeldKarpMax = 18;  // free nodes up to which the full table (38 MB at most) pays off
+constexpr int32_t RankedLimit = 7;   // beyond that, the largest set the ranked table holds
 constexpr double Margin = 1e-9;      // relative; rounding is below 1e-14
+
+// Row of a set in the ranked table: its size's base plus its colex rank.
+inline size_t RankedRow(const SearchScratch& s, uint32_t mask) {
+  size_t rank = s.SizeBase[__builtin_popcount(mask)];
+  int32_t i = 1;
+  for (; mask; mask &= mask - 1, ++i) rank += s.Choose[__builtin_ctz(mask) * 33 + i];
+  return rank;
+}
 
 struct Run {
   SolverWorkspace& w;
@@ -35,8 +44,9 @@ struct Run {
   int32_t offset;
 
   double RestBound(int32_t c, uint32_t rest) const {
-    if (s.BoundKind == 1 && __builtin_popcount(rest) < s.TableLimit)
-      return s.Rest[(static_cast<size_t>(rest | (1u << (c - 1)))) * s.Free + (c - 1)];
+    if (s.BoundKind == 1) return s.Rest[(static_cast<size_t>(rest | (1u << (c - 1)))) * s.Free + (c - 1)];
+    if (s.BoundKind == 2 && __builtin_popcount(rest) < s.TableLimit)
+      return s.Rest[RankedRow(s, rest | (1u << (c - 1))) * s.Free + (c - 1)];
     return SpanningTree(c, rest);
   }
 
@@ -128,14 +138,12 @@ struct Run {
 };
 
 // Rest[mask * Free + v]: the shortest finish from free node v through the
-// free nodes of mask (v among them) to the last node. Only sets of up to
-// `limit` nodes are filled; larger ones are bounded by a spanning tree.
-void FillHeldKarp(SearchScratch& s, int32_t last, int32_t stride, int32_t limit) {
+// free nodes of mask (v among them) to the last node, for every mask.
+void FillHeldKarp(SearchScratch& s, int32_t last, int32_t stride) {
   const int32_t m = s.Free;
   const uint32_t masks = uint32_t{1} << m;
   s.Rest.resize(static_cast<size_t>(masks) * m);
   for (uint32_t mask = 1; mask < masks; ++mask) {
-    if (__builtin_popcount(mask) > limit) continue;
     double* row = &s.Rest[static_cast<size_t>(mask) * m];
     for (uint32_t vs = mask; vs; vs &= vs - 1) {
       const int32_t v = __builtin_ctz(vs);
@@ -153,6 +161,45 @@ void FillHeldKarp(SearchScratch& s, int32_t last, int32_t stride, int32_t limit)
         if (d < best) best = d;
       }
       row[v] = best;
+    }
+  }
+}
+
+// For larger searches the table holds only the sets of up to TableLimit
+// nodes, a row per set in order of size and, within a size, of colex rank.
+void FillRankedHeldKarp(SearchScratch& s, int32_t last, int32_t stride) {
+  const int32_t m = s.Free, t = s.TableLimit;
+  s.Choose.assign(33 * 33, 0);
+  for (int32_t n = 0; n <= 32; ++n) {
+    s.Choose[n * 33] = 1;
+    for (int32_t k = 1; k <= n; ++k) s.Choose[n * 33 + k] = s.Choose[(n - 1) * 33 + k - 1] + (k <= n - 1 ? s.Choose[(n - 1) * 33 + k] : 0);
+  }
+  s.SizeBase.assign(t + 2, 0);
+  for (int32_t k = 1; k <= t + 1; ++k) s.SizeBase[k] = s.SizeBase[k - 1] + s.Choose[m * 33 + k - 1];
+  s.Rest.resize(static_cast<size_t>(s.SizeBase[t + 1]) * m);
+  for (int32_t size = 1; size <= t; ++size) {
+    // Every set of `size` nodes, in colex order (Gosper's step).
+    for (uint32_t mask = (uint32_t{1} << size) - 1; mask < (uint32_t{1} << m);) {
+      double* row = &s.Rest[RankedRow(s, mask) * m];
+      for (uint32_t vs = mask; vs; vs &= vs - 1) {
+        const int32_t v = __builtin_ctz(vs);
+        const uint32_t rest = mask & ~(uint32_t{1} << v);
+        const double* dv = &s.Dd[(v + 1) * stride + 1];
+        if (rest == 0) {
+          row[v] = dv[last - 1];
+          continue;
+        }
+        const double* restRow = &s.Rest[RankedRow(s, rest) * m];
+        double best = INFINITY;
+        for (uint32_t us = rest; us; us &= us - 1) {
+          const int32_t u = __builtin_ctz(us);
+          const double d = dv[u] + restRow[u];
+          if (d < best) best = d;
+        }
+        row[v] = best;
+      }
+      const uint32_t low = mask & (~mask + 1), ripple = mask + low;
+      mask = ripple | (((mask ^ ripple) >> 2) / low);
     }
   }
 }
@@ -244,10 +291,11 @@ void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, 
     upper = HeuristicLength(s, last, stride);
     if (m <= HeldKarpMax) {
       s.BoundKind = 1;
-      s.TableLimit = m;
-      FillHeldKarp(s, last, stride, s.TableLimit);
+      FillHeldKarp(s, last, stride);
     } else {
       s.BoundKind = 2;
+      s.TableLimit = RankedLimit;
+      FillRankedHeldKarp(s, last, stride);
     }
     upper = (static_cast<double>(LengthSoFar) + upper) * (1 + Margin) + 1e-300;
   }

@@ -23,8 +23,10 @@ struct SearchScratch {
   std::vector<int32_t> Spot;     // per free node: the first free node with the same X and Y bits
   bool Repeats = false;          // whether two free nodes share a spot
   int32_t Depth0 = 0;            // Depth of the top-level call
-  int32_t BoundKind = 0;         // 0 none, 1 Held-Karp table for small sets, 2 spanning tree only
-  int32_t TableLimit = 0;        // largest set the Held-Karp table holds
+  int32_t BoundKind = 0;         // 0 none, 1 Held-Karp table of every set, 2 ranked table of small sets
+  int32_t TableLimit = 0;        // largest set the ranked table holds; spanning trees above
+  std::vector<uint32_t> Choose;  // binomial coefficients, 33 x 33
+  std::vector<size_t> SizeBase;  // first row of each set size in the ranked table
   bool Recorded = false;         // whether the search wrote a path
 };
 
