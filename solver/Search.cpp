@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "Workspace.h"
 
@@ -26,7 +27,11 @@ namespace {
 
 constexpr int32_t HeldKarpMax = 18;  // free nodes up to which the full table (38 MB at most) pays off
 constexpr int32_t RankedLimit = 7;   // beyond that, the largest set the ranked table holds
-constexpr double Margin = 1e-9;      // relative; rounding is below 1e-14
+// Bounds are rounded: doubles to about 1e-14 and the float tables (distances
+// scaled to at most 1, up to 24 terms) to about 3e-6 relative, plus float's
+// subnormal steps below 1e-37 absolute. The margins stay far above both.
+constexpr double Margin = 1e-5;
+constexpr double TinyMargin = 1e-36;
 
 // Row of a set in the ranked table: its size's base plus its colex rank.
 inline size_t RankedRow(const SearchScratch& s, uint32_t mask) {
@@ -44,9 +49,10 @@ struct Run {
   int32_t offset;
 
   double RestBound(int32_t c, uint32_t rest) const {
-    if (s.BoundKind == 1) return s.Rest[(static_cast<size_t>(rest | (1u << (c - 1)))) * s.Free + (c - 1)];
+    const uint32_t set = rest | (1u << (c - 1));
+    if (s.BoundKind == 1) return s.Scale * s.Rest[static_cast<size_t>(set) * s.Width + (c - 1)];
     if (s.BoundKind == 2 && __builtin_popcount(rest) < s.TableLimit)
-      return s.Rest[RankedRow(s, rest | (1u << (c - 1))) * s.Free + (c - 1)];
+      return s.Scale * s.Rest[RankedRow(s, set) * s.Width + (c - 1)];
     return SpanningTree(c, rest);
   }
 
@@ -118,7 +124,7 @@ struct Run {
           // The absolute term covers double's subnormal range, where the
           // relative margin does not hold.
           const double bound = static_cast<double>(newLength) + RestBound(c, rest);
-          skip = bound * (1 - Margin) - 1e-300 >= static_cast<double>(w.BestLength);
+          skip = bound * (1 - Margin) - TinyMargin * s.Scale >= static_cast<double>(w.BestLength);
         }
         if (!skip) {
           const int32_t node = s.Node[c];
@@ -137,81 +143,90 @@ struct Run {
   }
 };
 
-// Rest[mask * Free + v]: the shortest finish from free node v through the
-// free nodes of mask (v among them) to the last node, for every mask.
-void FillHeldKarp(SearchScratch& s, int32_t last, int32_t stride) {
-  const int32_t m = s.Free;
-  const uint32_t masks = uint32_t{1} << m;
-  s.Rest.resize(static_cast<size_t>(masks) * m);
-  for (uint32_t mask = 1; mask < masks; ++mask) {
-    double* row = &s.Rest[static_cast<size_t>(mask) * m];
-    for (uint32_t vs = mask; vs; vs &= vs - 1) {
-      const int32_t v = __builtin_ctz(vs);
-      const uint32_t rest = mask & ~(uint32_t{1} << v);
-      const double* dv = &s.Dd[(v + 1) * stride + 1];
-      if (rest == 0) {
-        row[v] = dv[last - 1];
-        continue;
-      }
-      const double* restRow = &s.Rest[static_cast<size_t>(rest) * m];
-      double best = INFINITY;
-      for (uint32_t us = rest; us; us &= us - 1) {
-        const int32_t u = __builtin_ctz(us);
-        const double d = dv[u] + restRow[u];
-        if (d < best) best = d;
-      }
-      row[v] = best;
+// One Held-Karp row: for every free node v of mask, the shortest finish
+// from v through the other nodes of mask to the last node. Rows hold +inf
+// for nodes outside their set, so the minimum runs over whole rows in SSE.
+template <typename RowOf>
+inline void FillRow(SearchScratch& s, uint32_t mask, float* row, RowOf rowOf) {
+  const int32_t width = s.Width;
+  for (int32_t v = 0; v < width; ++v) row[v] = INFINITY;
+  for (uint32_t vs = mask; vs; vs &= vs - 1) {
+    const int32_t v = __builtin_ctz(vs);
+    const uint32_t rest = mask & ~(uint32_t{1} << v);
+    if (rest == 0) {
+      row[v] = s.LastF[v];
+      continue;
     }
+    const float* restRow = rowOf(rest);
+    const float* dv = &s.DF[static_cast<size_t>(v) * width];
+    __m128 best = _mm_set1_ps(INFINITY);
+    for (int32_t u = 0; u < width; u += 4)
+      best = _mm_min_ps(best, _mm_add_ps(_mm_loadu_ps(dv + u), _mm_loadu_ps(restRow + u)));
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    row[v] = _mm_cvtss_f32(best);
   }
+}
+
+// The table of every set of free nodes, a row per mask.
+void FillHeldKarp(SearchScratch& s) {
+  const uint32_t masks = uint32_t{1} << s.Free;
+  const size_t width = s.Width;
+  s.Rest.resize(masks * width);
+  std::fill(s.Rest.begin(), s.Rest.begin() + width, INFINITY);
+  for (uint32_t mask = 1; mask < masks; ++mask)
+    FillRow(s, mask, &s.Rest[mask * width], [&](uint32_t set) { return &s.Rest[set * width]; });
 }
 
 // For larger searches the table holds only the sets of up to TableLimit
 // nodes, a row per set in order of size and, within a size, of colex rank.
-void FillRankedHeldKarp(SearchScratch& s, int32_t last, int32_t stride) {
+void FillRankedHeldKarp(SearchScratch& s) {
   const int32_t m = s.Free, t = s.TableLimit;
+  const size_t width = s.Width;
   s.Choose.assign(33 * 33, 0);
   for (int32_t n = 0; n <= 32; ++n) {
     s.Choose[n * 33] = 1;
-    for (int32_t k = 1; k <= n; ++k) s.Choose[n * 33 + k] = s.Choose[(n - 1) * 33 + k - 1] + (k <= n - 1 ? s.Choose[(n - 1) * 33 + k] : 0);
+    for (int32_t k = 1; k <= n; ++k)
+      s.Choose[n * 33 + k] = s.Choose[(n - 1) * 33 + k - 1] + (k <= n - 1 ? s.Choose[(n - 1) * 33 + k] : 0);
   }
   s.SizeBase.assign(t + 2, 0);
   for (int32_t k = 1; k <= t + 1; ++k) s.SizeBase[k] = s.SizeBase[k - 1] + s.Choose[m * 33 + k - 1];
-  s.Rest.resize(static_cast<size_t>(s.SizeBase[t + 1]) * m);
+  s.Rest.resize(s.SizeBase[t + 1] * width);
   for (int32_t size = 1; size <= t; ++size) {
     // Every set of `size` nodes, in colex order (Gosper's step).
     for (uint32_t mask = (uint32_t{1} << size) - 1; mask < (uint32_t{1} << m);) {
-      double* row = &s.Rest[RankedRow(s, mask) * m];
-      for (uint32_t vs = mask; vs; vs &= vs - 1) {
-        const int32_t v = __builtin_ctz(vs);
-        const uint32_t rest = mask & ~(uint32_t{1} << v);
-        const double* dv = &s.Dd[(v + 1) * stride + 1];
-        if (rest == 0) {
-          row[v] = dv[last - 1];
-          continue;
-        }
-        const double* restRow = &s.Rest[RankedRow(s, rest) * m];
-        double best = INFINITY;
-        for (uint32_t us = rest; us; us &= us - 1) {
-          const int32_t u = __builtin_ctz(us);
-          const double d = dv[u] + restRow[u];
-          if (d < best) best = d;
-        }
-        row[v] = best;
-      }
+      FillRow(s, mask, &s.Rest[RankedRow(s, mask) * width],
+              [&](uint32_t set) { return &s.Rest[RankedRow(s, set) * width]; });
       const uint32_t low = mask & (~mask + 1), ripple = mask + low;
       mask = ripple | (((mask ^ ripple) >> 2) / low);
     }
   }
 }
 
-// Nearest neighbour then 2-opt, from the start through every free node to
-// the last node; its length bounds the search from above.
+// Float distances between the free nodes, scaled so that the largest
+// distance of the search is 1, rows padded with +inf to a multiple of 4.
+void FillFloatDistances(SearchScratch& s, int32_t last, int32_t stride) {
+  const int32_t m = s.Free;
+  s.Width = (m + 3) & ~3;
+  double largest = 0;
+  for (double d : s.Dd) largest = std::max(largest, d);
+  s.Scale = largest > 0 ? largest : 1;
+  s.DF.assign(static_cast<size_t>(m) * s.Width, 0.0f);
+  s.LastF.resize(m);
+  for (int32_t v = 0; v < m; ++v) {
+    for (int32_t u = 0; u < m; ++u) s.DF[v * s.Width + u] = static_cast<float>(s.Dd[(v + 1) * stride + u + 1] / s.Scale);
+    s.LastF[v] = static_cast<float>(s.Dd[(v + 1) * stride + last] / s.Scale);
+  }
+}
+
+// Nearest neighbour, then 2-opt and or-opt moves until neither helps, from
+// the start through every free node to the last node; its length bounds the
+// search from above.
 double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
   const int32_t m = s.Free;
   std::vector<int32_t>& t = s.Tour;
   t.assign(m + 2, 0);
   std::vector<char> used(m + 2, 0);
-  t[0] = 0;
   for (int32_t k = 1; k <= m; ++k) {
     int32_t best = -1;
     for (int32_t v = 1; v <= m; ++v)
@@ -221,14 +236,36 @@ double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
   }
   t[m + 1] = last;
   const auto d = [&](int32_t a, int32_t b) { return s.Dd[t[a] * stride + t[b]]; };
+  constexpr double Gain = 1e-12;  // a move must gain this much, so the loop ends
   for (bool improved = true; improved;) {
     improved = false;
     for (int32_t i = 0; i + 2 <= m; ++i)
       for (int32_t j = i + 2; j <= m; ++j)
-        if (d(i, j) + d(i + 1, j + 1) < d(i, i + 1) + d(j, j + 1) - 1e-12) {
+        if (d(i, j) + d(i + 1, j + 1) < d(i, i + 1) + d(j, j + 1) - Gain) {
           std::reverse(t.begin() + i + 1, t.begin() + j + 1);
           improved = true;
         }
+    // Or-opt: move the run t[i..i+len-1] between t[j] and t[j+1], either way round.
+    for (int32_t len = 1; len <= 3; ++len)
+      for (int32_t i = 1; i + len - 1 <= m; ++i) {
+        const int32_t e = i + len - 1;
+        const double removeGain = d(i - 1, i) + d(e, e + 1) - d(i - 1, e + 1);
+        for (int32_t j = 0; j <= m; ++j) {
+          if (j >= i - 1 && j <= e) continue;
+          const double addKeep = d(j, i) + d(e, j + 1) - d(j, j + 1);
+          const double addFlip = d(j, e) + d(i, j + 1) - d(j, j + 1);
+          const bool flip = addFlip < addKeep;
+          if (std::min(addKeep, addFlip) < removeGain - Gain) {
+            std::vector<int32_t> run(t.begin() + i, t.begin() + e + 1);
+            if (flip) std::reverse(run.begin(), run.end());
+            t.erase(t.begin() + i, t.begin() + e + 1);
+            const int32_t at = j < i ? j + 1 : j + 1 - len;
+            t.insert(t.begin() + at, run.begin(), run.end());
+            improved = true;
+            break;
+          }
+        }
+      }
   }
   double total = 0;
   for (int32_t k = 0; k <= m; ++k) total += d(k, k + 1);
@@ -289,15 +326,16 @@ void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, 
     s.Key.resize(m + 2);
     s.InTree.resize(m + 2);
     upper = HeuristicLength(s, last, stride);
+    FillFloatDistances(s, last, stride);
     if (m <= HeldKarpMax) {
       s.BoundKind = 1;
-      FillHeldKarp(s, last, stride);
+      FillHeldKarp(s);
     } else {
       s.BoundKind = 2;
       s.TableLimit = RankedLimit;
-      FillRankedHeldKarp(s, last, stride);
+      FillRankedHeldKarp(s);
     }
-    upper = (static_cast<double>(LengthSoFar) + upper) * (1 + Margin) + 1e-300;
+    upper = (static_cast<double>(LengthSoFar) + upper) * (1 + Margin) + TinyMargin * s.Scale;
   }
 
   Run run{w, s, last, stride, Offset};

@@ -14,7 +14,11 @@ struct SearchScratch {
   std::vector<int32_t> Node;     // local index -> node: 0 the start, 1..Free free, Free+1 the last
   std::vector<Extended> D;       // Distance between local indices, exactly as Distance gives it
   std::vector<double> Dd;        // the same in double, for bounds only
-  std::vector<double> Rest;      // Held-Karp: shortest finish from a free node through a set
+  std::vector<float> Rest;       // Held-Karp: shortest finish from a free node through a set, scaled
+  std::vector<float> DF;         // free-to-free distances, scaled, Width per row
+  std::vector<float> LastF;      // free-to-last distances, scaled
+  int32_t Width = 0;             // row length of the float tables, a multiple of 4
+  double Scale = 1;              // the largest distance of the search
   std::vector<int32_t> Lists;    // the candidate list of every depth
   std::vector<int32_t> LocalPath;  // local index of Path[Depth0 + k]
   std::vector<int32_t> Tour;     // heuristic path for the first upper bound
