@@ -56,19 +56,27 @@ struct Run {
     return SpanningTree(c, rest);
   }
 
-  // Spanning tree over c, the free nodes in rest and the last node: every
-  // path from c through rest to the last node is such a tree.
+  // Spanning tree over c, the free nodes in rest and the last node, on the
+  // penalised distances d(i, j) + Pi[i] + Pi[j]. Every path from c through
+  // rest to the last node is such a tree, and its penalised length exceeds
+  // its length by exactly Pi[c] + Pi[last] + 2 * (Pi of rest), whatever the
+  // penalties; they only make the bound tighter. The rounding of the
+  // penalties is paid for out of the bound.
   double SpanningTree(int32_t c, uint32_t rest) const {
     int32_t members[64];
     int32_t k = 0;
     members[k++] = c;
+    double penalties = s.Pi[c] + s.Pi[last];
     for (int32_t v = 1; v <= s.Free; ++v)
-      if (rest & (1u << (v - 1))) members[k++] = v;
+      if (rest & (1u << (v - 1))) {
+        members[k++] = v;
+        penalties += 2 * s.Pi[v];
+      }
     members[k++] = last;
     double* key = s.Key.data();
     char* in = s.InTree.data();
     for (int32_t i = 0; i < k; ++i) {
-      key[i] = s.Dd[members[0] * stride + members[i]];
+      key[i] = s.Dp[members[0] * stride + members[i]];
       in[i] = 0;
     }
     in[0] = 1;
@@ -79,11 +87,11 @@ struct Run {
         if (!in[i] && (best < 0 || key[i] < key[best])) best = i;
       in[best] = 1;
       total += key[best];
-      const double* row = &s.Dd[members[best] * stride];
+      const double* row = &s.Dp[members[best] * stride];
       for (int32_t i = 1; i < k; ++i)
         if (!in[i] && row[members[i]] < key[i]) key[i] = row[members[i]];
     }
-    return total;
+    return total - penalties - s.PiSlack;
   }
 
   void Visit(int32_t* cands, int32_t lastIndex, int32_t depth, Extended lengthSoFar, uint32_t remMask) {
@@ -219,6 +227,71 @@ void FillFloatDistances(SearchScratch& s, int32_t last, int32_t stride) {
   }
 }
 
+// Penalties for the spanning-tree bound, found once per search by
+// subgradient steps on the whole set (start and last node ends of the path,
+// every free node of degree 2): the tree is pushed towards a path.
+void FillPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
+  const int32_t n = stride;
+  s.Pi.assign(n, 0.0);
+  s.Dp = s.Dd;
+  std::vector<double> best(s.Pi), key(n);
+  std::vector<int32_t> parent(n), degree(n);
+  std::vector<char> in(n);
+  double bestBound = -INFINITY, lambda = 2;
+  for (int32_t iter = 0, stale = 0; iter < 60; ++iter) {
+    for (int32_t i = 0; i < n; ++i) {
+      key[i] = s.Dp[i];
+      parent[i] = 0;
+      in[i] = 0;
+      degree[i] = 0;
+    }
+    in[0] = 1;
+    double total = 0;
+    for (int32_t step = 1; step < n; ++step) {
+      int32_t b = -1;
+      for (int32_t i = 1; i < n; ++i)
+        if (!in[i] && (b < 0 || key[i] < key[b])) b = i;
+      in[b] = 1;
+      total += key[b];
+      ++degree[b];
+      ++degree[parent[b]];
+      for (int32_t i = 1; i < n; ++i)
+        if (!in[i] && s.Dp[b * stride + i] < key[i]) {
+          key[i] = s.Dp[b * stride + i];
+          parent[i] = b;
+        }
+    }
+    double bound = total - s.Pi[0] - s.Pi[last];
+    double norm = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (i != 0 && i != last) bound -= 2 * s.Pi[i];
+      const int32_t excess = degree[i] - (i == 0 || i == last ? 1 : 2);
+      norm += excess * excess;
+    }
+    if (bound > bestBound) {
+      bestBound = bound;
+      best = s.Pi;
+      stale = 0;
+    } else if (++stale >= 5) {
+      lambda /= 2;
+      stale = 0;
+    }
+    if (norm == 0 || !(upper > bound)) break;
+    const double step = lambda * (upper - bound) / norm;
+    for (int32_t i = 0; i < n; ++i) s.Pi[i] += step * (degree[i] - (i == 0 || i == last ? 1 : 2));
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j < n; ++j) s.Dp[i * stride + j] = s.Dd[i * stride + j] + s.Pi[i] + s.Pi[j];
+  }
+  s.Pi = best;
+  double size = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    size += std::fabs(s.Pi[i]);
+    for (int32_t j = 0; j < n; ++j) s.Dp[i * stride + j] = s.Dd[i * stride + j] + s.Pi[i] + s.Pi[j];
+  }
+  for (double d : s.Dd) size += d;
+  s.PiSlack = 1e-12 * size;
+}
+
 // Nearest neighbour, then 2-opt and or-opt moves until neither helps, from
 // the start through every free node to the last node; its length bounds the
 // search from above.
@@ -326,6 +399,7 @@ void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, 
     s.Key.resize(m + 2);
     s.InTree.resize(m + 2);
     upper = HeuristicLength(s, last, stride);
+    if (m > HeldKarpMax) FillPenalties(s, last, stride, upper);
     FillFloatDistances(s, last, stride);
     if (m <= HeldKarpMax) {
       s.BoundKind = 1;

@@ -22,6 +22,9 @@ struct SearchScratch {
   std::vector<int32_t> Lists;    // the candidate list of every depth
   std::vector<int32_t> LocalPath;  // local index of Path[Depth0 + k]
   std::vector<int32_t> Tour;     // heuristic path for the first upper bound
+  std::vector<double> Pi;        // spanning-tree penalties per local index
+  std::vector<double> Dp;        // Dd with the penalties of both ends added
+  double PiSlack = 0;            // what the bound gives up for rounding of the penalties
   std::vector<double> Key;       // spanning-tree work arrays
   std::vector<char> InTree;
   std::vector<int32_t> Spot;     // per free node: the first free node with the same X and Y bits
