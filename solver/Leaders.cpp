@@ -10,25 +10,42 @@ void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32
   leaders[0] = Route[StartPos];
   leaders[1] = Route[EndPos];  // stands in slot 1 while picking, moves to the end below
   std::vector<Extended>& m = w.MinDist;
+  std::vector<Extended>& square = w.MinSquare;  // a square whose root is m, exactly
   m.resize(EndPos - StartPos + 1);
+  square.resize(EndPos - StartPos + 1);
   int32_t* route = Route.data();
   for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
     if (route[p] == -1) continue;
-    Extended best = ExtInfinity;
+    Extended best = ExtInfinity, bestSquare = ExtInfinity;
     for (int32_t l = 0; l <= 1; ++l) {
-      const Extended d = Distance(route[p], leaders[l]);
-      if (d < best) best = d;
+      const Extended dx = Nodes[route[p]].X - Nodes[leaders[l]].X;
+      const Extended dy = Nodes[route[p]].Y - Nodes[leaders[l]].Y;
+      const Extended sq = dx * dx + dy * dy;
+      const Extended d = ExtSqrt(sq);  // Distance(route[p], leaders[l])
+      if (d < best) {
+        best = d;
+        bestSquare = sq;
+      }
     }
     m[p - StartPos] = best;
+    square[p - StartPos] = bestSquare;
   }
   int32_t i = 1;
   while (i < LeaderCount - 1) {
     if (i > 1) {
-      const int32_t newest = leaders[i];
+      // A square no smaller than the kept one cannot have a smaller root,
+      // so only the others pay for Distance's sqrt.
+      const Extended nx = Nodes[leaders[i]].X, ny = Nodes[leaders[i]].Y;
       for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
         if (route[p] == -1) continue;
-        const Extended d = Distance(route[p], newest);
-        if (d < m[p - StartPos]) m[p - StartPos] = d;
+        const Extended dx = Nodes[route[p]].X - nx;
+        const Extended dy = Nodes[route[p]].Y - ny;
+        const Extended sq = dx * dx + dy * dy;
+        if (sq < square[p - StartPos]) {
+          const Extended d = ExtSqrt(sq);
+          square[p - StartPos] = sq;
+          if (d < m[p - StartPos]) m[p - StartPos] = d;
+        }
       }
     }
     Extended best = 0.0L;

@@ -6,6 +6,43 @@ Extended AngleAtNodes(int32_t a, int32_t v, int32_t b) {
   return AngleAt(Nodes[a].X, Nodes[a].Y, Nodes[v].X, Nodes[v].Y, Nodes[b].X, Nodes[b].Y);
 }
 
+// The first leader at the smallest Distance from node v, or -1 when every
+// distance is infinite. Squares decide, which is what Distance's sqrt keeps
+// in order; only leaders whose square lies within rounding of the smallest
+// one take the square root, since two squares can share a root.
+int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t K) {
+  const Extended vx = Nodes[v].X, vy = Nodes[v].Y;
+  Extended squares[64];
+  Extended least = ExtInfinity;
+  int32_t first = -1;
+  if (K > 64) {
+    Extended best = ExtInfinity;
+    for (int32_t j = 0; j < K; ++j) {
+      const Extended d = Distance(v, leaders[j]);
+      if (d < best) {
+        best = d;
+        first = j;
+      }
+    }
+    return first;
+  }
+  for (int32_t j = 0; j < K; ++j) {
+    const Extended dx = vx - Nodes[leaders[j]].X;
+    const Extended dy = vy - Nodes[leaders[j]].Y;
+    squares[j] = dx * dx + dy * dy;
+    if (squares[j] < least) {
+      least = squares[j];
+      first = j;
+    }
+  }
+  if (first <= 0) return first;
+  const Extended root = ExtSqrt(least);
+  const Extended window = least + least * 1e-15L;
+  for (int32_t j = 0; j < first; ++j)
+    if (squares[j] <= window && ExtSqrt(squares[j]) == root) return j;
+  return first;
+}
+
 // Orders w.Free between Path's two fixed ends into *target.
 void RunSearch(SolverWorkspace& w, inar& target, int32_t offset) {
   const int32_t n = static_cast<int32_t>(w.Free.size()) + 2;
@@ -46,15 +83,7 @@ bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
   for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
     const int32_t v = Route[p];
     if (v == -1) continue;
-    Extended best = ExtInfinity;
-    int32_t bestIndex = -1;
-    for (int32_t j = 0; j < K; ++j) {
-      const Extended d = Distance(v, leaders[j]);
-      if (d < best) {
-        best = d;
-        bestIndex = j;
-      }
-    }
+    const int32_t bestIndex = NearestLeader(v, leaders.data(), K);
     // Only infinite distances (coordinates near the top of the extended
     // range) leave bestIndex at -1; such a node stays with the first leader
     // rather than being lost.

@@ -49,7 +49,8 @@ struct SolverWorkspace {
   inar*& BestOut;
   int32_t& TargetDepth;
 
-  std::vector<Extended> MinDist;  // leader selection: nearest-leader distance per position
+  std::vector<Extended> MinDist;    // leader selection: nearest-leader distance per position
+  std::vector<Extended> MinSquare;  // a square whose sqrt is MinDist, exactly
   std::vector<inar> Nearest;      // leader lists of a split
   std::vector<inar> Gaps;         // gap lists of a split
   inar Free;                      // candidate list handed to the search
