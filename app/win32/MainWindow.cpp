@@ -1,10 +1,6 @@
 // The main window's procedure: one handler per message.
-#include <new>
-#include <typeinfo>
-
 #include "Commands.h"
 #include "Controls.h"
-#include "Errors.h"
 #include "Picture.h"
 #include "Shell.h"
 
@@ -75,13 +71,7 @@ LRESULT Dispatch(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
 LRESULT CALLBACK MainWndProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   try {
     return Dispatch(Window, Message, WParam, LParam);
-  } catch (const NorrevikError& e) {
-    ApplicationError(e.KindName(), e.what());
-  } catch (const std::bad_alloc&) {
-    ApplicationError("OutOfMemoryError", "Out of memory");
-  } catch (const std::exception& e) {
-    ApplicationError(typeid(e).name(), e.what());
   } catch (...) {
-    ApplicationError("Exception", "Unknown error");
+    ApplicationErrorForCurrent();
   }
 }

@@ -31,3 +31,5 @@ bool WorkerRunning();
 
 // The last-resort report: task-modal "Application Error" box, then exit code 1.
 [[noreturn]] void ApplicationError(const char* Kind, const std::string& Message);
+// ApplicationError for the exception being handled; call it inside a catch.
+[[noreturn]] void ApplicationErrorForCurrent();

@@ -1,7 +1,10 @@
 // Start-up, the message loop and the last-resort error report.
 #include <cstdlib>
+#include <new>
+#include <typeinfo>
 
 #include "Commands.h"
+#include "Errors.h"
 #include "Controls.h"
 #include "NumberText.h"
 #include "Picture.h"
@@ -78,4 +81,18 @@ void ApplicationError(const char* Kind, const std::string& Message) {
   // A worker may still be using the solver's state: end at once.
   TerminateProcess(GetCurrentProcess(), 1);
   std::abort();
+}
+
+void ApplicationErrorForCurrent() {
+  try {
+    throw;
+  } catch (const NorrevikError& e) {
+    ApplicationError(e.KindName(), e.what());
+  } catch (const std::bad_alloc&) {
+    ApplicationError("OutOfMemoryError", "Out of memory");
+  } catch (const std::exception& e) {
+    ApplicationError(typeid(e).name(), e.what());
+  } catch (...) {
+    ApplicationError("Exception", "Unknown error");
+  }
 }

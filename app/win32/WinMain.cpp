@@ -1,8 +1,4 @@
 // Program entry.
-#include <new>
-#include <typeinfo>
-
-#include "Errors.h"
 #include "Shell.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -10,12 +6,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     if (!StartUp()) ApplicationError("Exception", "The main window could not be created");
     code = RunMessageLoop();
-  } catch (const NorrevikError& e) {
-    ApplicationError(e.KindName(), e.what());
-  } catch (const std::bad_alloc&) {
-    ApplicationError("OutOfMemoryError", "Out of memory");
-  } catch (const std::exception& e) {
-    ApplicationError(typeid(e).name(), e.what());
+  } catch (...) {
+    ApplicationErrorForCurrent();
   }
   // The window was closed during a solve. The worker still reads the node
   // set and the solver's arrays, which the static destructors would free
