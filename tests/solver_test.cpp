@@ -292,3 +292,35 @@ TEST_F(SolverTest, RandomSetsGiveValidRepeatableRoutes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points on a convex arc, handed over shuffled: the only shortest path from
+// one end of the arc to the other runs along it. Covers the searches too
+// large for the full bound table.
+TEST_F(SolverTest, LargeExactSearchFollowsAConvexArc) {
+  for (int32_t free : {17, 19, 23}) {
+    const int32_t n = free + 2;
+    std::vector<int32_t> order(free);
+    std::iota(order.begin(), order.end(), 1);
+    std::shuffle(order.begin(), order.end(), std::mt19937(free));
+    std::vector<Pt> pts(n);
+    const auto arc = [n](int32_t i) {
+      const Extended x = 0.05L + 0.9L * i / (n - 1);
+      return Pt{x, 0.2L + 1.5L * (x - 0.5L) * (x - 0.5L)};
+    };
+    pts[0] = arc(0);
+    pts[n - 1] = arc(n - 1);
+    for (int32_t i = 0; i < free; ++i) pts[i + 1] = arc(order[i]);
+    Load(pts);
+    GroupCount = n;
+    EXPECT_FALSE(SplitSegment(0, n - 1));
+    inar along(n);
+    along[0] = 0;
+    along[n - 1] = n - 1;
+    for (int32_t i = 0; i < free; ++i) along[order[i]] = i + 1;
+    EXPECT_EQ(Route, along) << free << " free nodes";
+  }
+}
+
+}  // namespace
