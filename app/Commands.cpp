@@ -133,6 +133,14 @@ long double ElapsedSeconds(int64_t Start, int64_t Stop, int64_t Frequency) {
 void SolveCompleted() {
   // Whatever goes wrong in the report, the window must come back.
   Guarded([] {
+    if (SolveError) {
+      ShellHooks.SetText(Control::TimeLabel, ZeroTimeText);
+      ShellHooks.SetText(Control::DistanceLabel, ZeroDistanceText);
+      if (NodeCount >= 1) RedrawNodes();
+      ShellHooks.Repaint();
+      ShellHooks.ErrorBox(SolveError);
+      return;
+    }
     const long double seconds = ElapsedSeconds(StartCount, StopCount, CounterFrequency);
     ShellHooks.SetText(Control::TimeLabel, "Factual time: " + NumberToText(seconds) + " sec");
     ShellHooks.SetText(Control::DistanceLabel, "Best distance: " + NumberToText(TotalDistance));

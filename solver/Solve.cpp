@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "Workspace.h"
@@ -26,6 +28,7 @@ int64_t StartCount = 0;
 int64_t StopCount = 0;
 int64_t CounterFrequency = 0;
 int32_t SolverThreads = 0;
+const char* SolveError = nullptr;
 
 namespace {
 // Portable fallback; the Windows shell replaces it with QueryPerformanceCounter.
@@ -63,7 +66,11 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
     };
     while (pool.size() < static_cast<std::size_t>(threads - 1)) pool.push_back(std::make_unique<OwnedWorkspace>());
     std::vector<std::thread> helpers;
-    for (int32_t t = 0; t + 1 < threads; ++t) helpers.emplace_back(work, std::ref(pool[t]->Work));
+    try {
+      for (int32_t t = 0; t + 1 < threads; ++t) helpers.emplace_back(work, std::ref(pool[t]->Work));
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones made and this one share the pass.
+    }
     work(MainWorkspace());
     for (std::thread& h : helpers) h.join();
   }
@@ -121,6 +128,7 @@ void ResetSolverState() {
   GroupCount = 0;
   TotalDistance = 0;
   StartCount = StopCount = 0;
+  SolveError = nullptr;
 }
 
 void SolveRoute() {
@@ -148,6 +156,17 @@ void SolveRoute() {
 }
 
 void SolveThread() {
-  SolveRoute();
+  SolveError = nullptr;
+  try {
+    SolveRoute();
+  } catch (const std::bad_alloc&) {
+    // The route may hold leader marks (-1) half-way through a split, so
+    // nothing of it is kept for the drawing.
+    Route.clear();
+    Route.shrink_to_fit();
+    TotalDistance = 0;
+    StopCount = StartCount;
+    SolveError = "Out of memory";
+  }
   if (SolverHooks.ReportSolved) SolverHooks.ReportSolved();
 }

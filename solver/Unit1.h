@@ -35,6 +35,7 @@ extern int64_t StartCount;         // counter reading when the timed stretch sta
 extern int64_t StopCount;          // counter reading when it stops
 extern int64_t CounterFrequency;   // counter ticks per second; 0 when there is no counter
 extern int32_t SolverThreads;      // threads a solve may use; 0 means one per core
+extern const char* SolveError;     // why the last solve failed (its route is then empty), or null
 
 // Euclidean distance of nodes a and b.
 Extended Distance(int32_t a, int32_t b);
@@ -63,7 +64,8 @@ int32_t SolverThreadCount();
 
 // Steps 1-6 of a solve: route reset, splits and passes, total, timing.
 void SolveRoute();
-// The worker's body: SolveRoute, then the completion report.
+// The worker's body: SolveRoute, then the completion report. A solve that
+// runs out of memory reports with SolveError set and an empty Route.
 void SolveThread();
 // Clears every solver array and number, as at program start.
 void ResetSolverState();

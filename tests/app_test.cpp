@@ -376,6 +376,35 @@ TEST_F(AppTest, SolveStatesAndCompletionOrder) {
   ExpectInputsEnabled(true);
 }
 
+// A solve that ran out of memory hands back an empty route and its reason:
+// the window says so, shows the nodes without a route and comes back.
+TEST_F(AppTest, FailedSolveIsReportedAndTheWindowComesBack) {
+  LoadText(ThreeNodes);
+  const std::vector<uint8_t> marksOnly = PictureBytes();
+  Fake.Worker = WorkerMode::Hold;
+  SolveCommand();
+  Fake.Log.clear();
+  Route.clear();
+  SolveError = "Out of memory";
+  SolveCompleted();
+  const std::vector<std::string> expected = {
+      "text TimeLabel Factual time: 0 sec",
+      "text DistanceLabel Best distance: 0",
+      "show",
+      "repaint",
+      "box Out of memory",
+      "enable Load",
+      "enable Save",
+      "enable Solve",
+      "enable Generate",
+      "enable GroupEdit",
+      "enable NodeEdit",
+      "caption  Norrevik"};
+  EXPECT_EQ(Fake.Log, expected);
+  EXPECT_EQ(PictureBytes(), marksOnly);
+  ExpectInputsEnabled(true);
+}
+
 // Five nodes on a grid with even pixel distances, so the midpoint of any
 // route edge is a pixel of its line.
 TEST_F(AppTest, SolveOfFiveNodesDrawsFourLines) {
