@@ -123,6 +123,10 @@ TEST_F(SolverDiffTest, LargeGroupCounts) {
       SCOPED_TRACE(::testing::Message() << "K=" << k);
       Compare(make(rng, 2 * k + 5), k, 2);
     }
+  // One split with 14 free leaders: about a second and a half of the plain
+  // solver's time.
+  SCOPED_TRACE("K=16");
+  Compare(Uniform(rng, 18), 16, 2);
 }
 
 TEST_F(SolverDiffTest, ThousandsOfNodesOnSeveralThreads) {
