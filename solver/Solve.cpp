@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "Parallel.h"
 #include "Workspace.h"
 
 std::vector<TNode> Nodes;
@@ -29,6 +30,7 @@ int64_t StopCount = 0;
 int64_t CounterFrequency = 0;
 int32_t SolverThreads = 0;
 const char* SolveError = nullptr;
+int32_t ParallelLoopMin = 100000;
 
 namespace {
 // Portable fallback; the Windows shell replaces it with QueryPerformanceCounter.
@@ -57,8 +59,11 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
     }
   };
   if (threads <= 1 || segments < ParallelPassMin) {
+    // A lone segment may still use the threads inside its split.
+    MainWorkspace().InnerThreads = threads;
     for (std::size_t i = 0; i < segments; ++i) segment(MainWorkspace(), i);
   } else {
+    MainWorkspace().InnerThreads = 1;
     std::atomic<std::size_t> nextSegment{0};
     const auto work = [&](SolverWorkspace& w) {
       UseExtendedPrecision();
@@ -141,6 +146,7 @@ void SolveRoute() {
 
   const int32_t threads = SolverThreadCount();
   std::vector<std::unique_ptr<OwnedWorkspace>> pool;
+  MainWorkspace().InnerThreads = threads;
   if (NodeCount > 1 && SplitSegment(0, NodeCount - 1)) {
     inar current{0};
     current.insert(current.end(), LeaderPos.begin(), LeaderPos.end());
@@ -150,6 +156,8 @@ void SolveRoute() {
       current.swap(next);
     }
   }
+
+  MainWorkspace().InnerThreads = 1;
 
   for (int32_t i = 0; i + 1 < NodeCount; ++i) TotalDistance += Distance(Route[i], Route[i + 1]);
   StopCount = SolverHooks.ReadCounter();

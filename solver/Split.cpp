@@ -1,4 +1,7 @@
 // The segment split.
+#include <algorithm>
+
+#include "Parallel.h"
 #include "Workspace.h"
 
 namespace {
@@ -77,31 +80,53 @@ bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
     RunSearch(w, leaders, 0);
   }
 
-  std::vector<inar>& nearest = w.Nearest;
-  nearest.resize(K);
-  for (inar& list : nearest) list.clear();
-  for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
-    const int32_t v = Route[p];
-    if (v == -1) continue;
-    const int32_t bestIndex = NearestLeader(v, leaders.data(), K);
-    // Only infinite distances (coordinates near the top of the extended
-    // range) leave bestIndex at -1; such a node stays with the first leader
-    // rather than being lost.
-    nearest[bestIndex < 0 ? 0 : bestIndex].push_back(v);
-  }
+  // Each inner node's nearest leader and, for an inner leader, the side of
+  // the ratio rule depend on that node alone, so long segments work them
+  // out in parallel; the lists are then built in route order.
+  const int32_t inner = EndPos - StartPos - 1;
+  std::vector<int32_t>& nearestOf = w.NearestOf;
+  std::vector<char>& before = w.Before;
+  nearestOf.resize(inner);
+  before.resize(inner);
+  ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) {
+    for (int32_t i = lo; i < hi; ++i) {
+      const int32_t v = Route[StartPos + 1 + i];
+      if (v == -1) {
+        nearestOf[i] = -1;
+        continue;
+      }
+      // Only infinite distances (coordinates near the top of the extended
+      // range) leave no nearest leader; such a node stays with the first
+      // leader rather than being lost.
+      const int32_t j = std::max(NearestLeader(v, leaders.data(), K), 0);
+      nearestOf[i] = j;
+      if (j >= 1 && j <= K - 2) {
+        const Extended left = Distance(v, leaders[j - 1]) / AngleAtNodes(leaders[j - 1], v, leaders[j]);
+        const Extended right = Distance(v, leaders[j + 1]) / AngleAtNodes(leaders[j], v, leaders[j + 1]);
+        before[i] = right > left;  // NaN on either side: after
+      }
+    }
+  });
 
+  // Gap 0 takes the nodes nearest the first leader, gap K-2 those nearest
+  // the last; the nodes of inner leader j follow, in route order, into the
+  // gap before or after it.
   std::vector<inar>& gaps = w.Gaps;
   gaps.resize(K - 1);
   for (inar& list : gaps) list.clear();
-  gaps[0] = nearest[0];
-  gaps[K - 2] = nearest[K - 1];
-  for (int32_t j = 1; j <= K - 2; ++j) {
-    for (const int32_t v : nearest[j]) {
-      const Extended left = Distance(v, leaders[j - 1]) / AngleAtNodes(leaders[j - 1], v, leaders[j]);
-      const Extended right = Distance(v, leaders[j + 1]) / AngleAtNodes(leaders[j], v, leaders[j + 1]);
-      gaps[right > left ? j - 1 : j].push_back(v);
-    }
+  for (int32_t i = 0; i < inner; ++i)
+    if (nearestOf[i] == 0) gaps[0].push_back(Route[StartPos + 1 + i]);
+  for (int32_t i = 0; i < inner; ++i)
+    if (nearestOf[i] == K - 1) gaps[K - 2].push_back(Route[StartPos + 1 + i]);
+  std::vector<inar>& nearest = w.Nearest;
+  nearest.resize(K);
+  for (inar& list : nearest) list.clear();
+  for (int32_t i = 0; i < inner; ++i) {
+    const int32_t j = nearestOf[i];
+    if (j >= 1 && j <= K - 2) nearest[j].push_back(i);
   }
+  for (int32_t j = 1; j <= K - 2; ++j)
+    for (const int32_t i : nearest[j]) gaps[before[i] ? j - 1 : j].push_back(Route[StartPos + 1 + i]);
 
   w.LeaderPos.resize(K);
   w.LeaderPos[0] = StartPos;

@@ -51,10 +51,13 @@ struct SolverWorkspace {
 
   std::vector<Extended> MinDist;    // leader selection: nearest-leader distance per position
   std::vector<Extended> MinSquare;  // a square whose sqrt is MinDist, exactly
-  std::vector<inar> Nearest;      // leader lists of a split
+  std::vector<int32_t> NearestOf;  // per inner position of a split: its nearest leader, -1 for a leader
+  std::vector<char> Before;       // per inner position: joins the gap before its inner leader
+  std::vector<inar> Nearest;      // per inner leader: its inner positions, in route order
   std::vector<inar> Gaps;         // gap lists of a split
   inar Free;                      // candidate list handed to the search
   SearchScratch Search;
+  int32_t InnerThreads = 1;       // threads a single long split may use
 };
 
 // A workspace with state of its own, for the extra threads of a solve.

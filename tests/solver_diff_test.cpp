@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "Parallel.h"
 #include "PlainSolver.h"
 #include "Unit1.h"
 
@@ -79,7 +80,10 @@ class SolverDiffTest : public ::testing::Test {
     ResetSolverState();
     SolverThreads = 0;
   }
-  void TearDown() override { SolverThreads = 0; }
+  void TearDown() override {
+    SolverThreads = 0;
+    ParallelLoopMin = 100000;
+  }
 
   static void Compare(const Set& s, int32_t k, int32_t threads) {
     Load(s);
@@ -133,6 +137,12 @@ TEST_F(SolverDiffTest, ThousandsOfNodesOnSeveralThreads) {
   std::mt19937_64 rng(99);
   Compare(Uniform(rng, 2000), 7, 2);
   Compare(Clustered(rng, 2000), 5, 3);
+  // Long splits cut their loops into chunks; ties across chunk borders
+  // must still go to the lowest position.
+  ParallelLoopMin = 40;
+  Compare(Uniform(rng, 1500), 6, 3);
+  Compare(Repeated(rng, 300), 4, 2);
+  Compare(Grid(rng, 900), 5, 2);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Splits a loop over a long segment between the threads a workspace may
+// use. Only the first splits of a large solve get more than one: later
+// passes spread whole segments over the threads instead.
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "Workspace.h"
+
+// Below this many positions a loop is not worth a thread start; tests lower it.
+extern int32_t ParallelLoopMin;
+
+// How many chunks ParallelFor cuts a loop of count steps into.
+inline int32_t ParallelChunks(const SolverWorkspace& w, int32_t count) {
+  return count < ParallelLoopMin ? 1 : std::max(w.InnerThreads, 1);
+}
+
+// Runs body(chunk, lo, hi) over [0, count) in ParallelChunks contiguous
+// chunks, one per thread; the caller's thread takes chunk 0.
+template <typename Body>
+void ParallelFor(const SolverWorkspace& w, int32_t count, Body body) {
+  const int32_t threads = ParallelChunks(w, count);
+  if (threads <= 1) {
+    body(0, 0, count);
+    return;
+  }
+  const auto chunk = [&](int32_t t) { return static_cast<int32_t>(int64_t{count} * t / threads); };
+  std::vector<std::thread> helpers;
+  int32_t next = 1;
+  try {
+    for (; next < threads; ++next)
+      helpers.emplace_back([&, next] {
+        UseExtendedPrecision();
+        body(next, chunk(next), chunk(next + 1));
+      });
+  } catch (const std::system_error&) {
+    // No more threads to be had: this thread does the chunks left over.
+  }
+  body(0, chunk(0), chunk(1));
+  for (int32_t t = next; t < threads; ++t) body(t, chunk(t), chunk(t + 1));
+  for (std::thread& h : helpers) h.join();
+}
