@@ -5,17 +5,17 @@
 // cannot change the outcome:
 //  - distances come from a table filled by Distance itself;
 //  - a branch is skipped when a lower bound on every completion (a
-//    Held-Karp table or a spanning tree, in double) shows that no path in it
-//    can be strictly shorter than the best length so far. The safety margin
-//    is far above the rounding of either precision.
+//    Held-Karp table in float, or a spanning tree with penalties in double)
+//    shows that no path in it can be strictly shorter than the best length
+//    so far. The safety margin is far above the rounding of either.
 //  - of several free nodes on the same spot (equal X and Y bits), only the
 //    first one tried at a node is tried: the others lead to the same
 //    lengths and crossings, later in the order, so never to a shorter path.
-//  - the search starts from an upper bound slightly above the best
-//    unconstrained path; the first shortest non-crossing path in the order of
-//    tries is still strictly below it and is recorded exactly as before. If
-//    the bound was too low (nothing recorded), the search runs again from
-//    the caller's bound.
+//  - the search starts from an upper bound slightly above the length of a
+//    2-opt and or-opt path; the first shortest non-crossing path in the
+//    order of tries is still strictly below it and is recorded exactly as
+//    before. If the bound was too low (nothing recorded), the search runs
+//    again from the caller's bound.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int32_t HeldKarpMax = 18;  // free nodes up to which the full table (38 MB at most) pays off
+constexpr int32_t HeldKarpMax = 18;  // free nodes up to which the full table (21 MB at most) pays off
 constexpr int32_t RankedLimit = 7;   // beyond that, the largest set the ranked table holds
 // Bounds are rounded: doubles to about 1e-14 and the float tables (distances
 // scaled to at most 1, up to 24 terms) to about 3e-6 relative, plus float's
