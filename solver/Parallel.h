@@ -10,8 +10,7 @@
 
 #include "Workspace.h"
 
-// Below this many positions a loop is not worth a thread start; tests lower it.
-extern int32_t ParallelLoopMin;
+extern int32_t ParallelLoopMin;  // loops shorter than this stay on one thread; tests lower it
 
 // How many chunks ParallelFor cuts a loop of count steps into.
 inline int32_t ParallelChunks(const SolverWorkspace& w, int32_t count) {

@@ -1,0 +1,78 @@
+// The solver module's state and its geometry.
+#include <chrono>
+
+#include "Parallel.h"
+#include "Workspace.h"
+
+std::vector<TNode> Nodes;
+int32_t NodeCount = 0;
+
+inar Route;
+inar Leaders;
+inar LeaderPos;
+inar Path;
+Extended BestLength = 0;
+inar* BestOut = nullptr;
+int32_t TargetDepth = 0;
+int32_t GroupCount = 0;
+Extended TotalDistance = 0;
+int64_t StartCount = 0;
+int64_t StopCount = 0;
+int64_t CounterFrequency = 0;
+int32_t SolverThreads = 0;
+const char* SolveError = nullptr;
+int32_t ParallelLoopMin = 100000;
+
+namespace {
+// Portable fallback; the Windows shell replaces it with QueryPerformanceCounter.
+int64_t SteadyCounter() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+SolverPlatform SolverHooks = {SteadyCounter, nullptr};
+
+SolverWorkspace& MainWorkspace() {
+  static SolverWorkspace main(Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth);
+  return main;
+}
+
+Extended Distance(int32_t a, int32_t b) {
+  const Extended dx = Nodes[a].X - Nodes[b].X;
+  const Extended dy = Nodes[a].Y - Nodes[b].Y;
+  return ExtSqrt(dx * dx + dy * dy);
+}
+
+Extended AngleAt(Extended AX, Extended AY, Extended VX, Extended VY, Extended BX, Extended BY) {
+  const Extended ux = AX - VX, uy = AY - VY;
+  const Extended wx = BX - VX, wy = BY - VY;
+  const Extended c = (ux * wx + uy * wy) / ExtSqrt((ux * ux + uy * uy) * (wx * wx + wy * wy));
+  return ExtAtan2(ExtSqrt(1 - c * c), c);
+}
+
+bool EdgesCross(int32_t A, int32_t B, int32_t P, int32_t Q) {
+  const TNode &a = Nodes[A], &b = Nodes[B], &p = Nodes[P], &q = Nodes[Q];
+  const Extended o1 = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+  const Extended o2 = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
+  if (!(o1 * o2 < 0)) return false;
+  const Extended o3 = (q.X - p.X) * (a.Y - p.Y) - (q.Y - p.Y) * (a.X - p.X);
+  const Extended o4 = (q.X - p.X) * (b.Y - p.Y) - (q.Y - p.Y) * (b.X - p.X);
+  return o3 * o4 < 0;
+}
+
+void ResetSolverState() {
+  Route.clear();
+  Leaders.clear();
+  LeaderPos.clear();
+  Path.clear();
+  BestLength = 0;
+  BestOut = nullptr;
+  TargetDepth = 0;
+  GroupCount = 0;
+  TotalDistance = 0;
+  StartCount = StopCount = 0;
+  SolveError = nullptr;
+}
+
