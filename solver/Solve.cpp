@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "Parallel.h"
 #include "Workspace.h"
@@ -16,45 +17,64 @@ namespace {
 // A pass with fewer segments than this runs on the calling thread alone.
 constexpr std::size_t ParallelPassMin = 2;
 
+// The splits one thread made in a pass: segment numbers, and K leader
+// positions for each. Only splits take room, so a pass needs memory in
+// proportion to the route, whatever K is.
+struct PassSplits {
+  std::vector<std::size_t> Segment;
+  inar Positions;
+};
+
 // One pass over the segments of `current`; returns the next boundary list.
 inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<OwnedWorkspace>>& pool) {
   const int32_t K = GroupCount;
   const std::size_t groups = (current.size() - 1) / K;
   const std::size_t segments = groups * (K - 1);
-  std::vector<char> split(segments, 0);
-  std::vector<int32_t> found;  // LeaderPos of every split segment, K entries each
-  found.resize(segments * K);
-  const auto segment = [&](SolverWorkspace& w, std::size_t i) {
+  const auto segment = [&](SolverWorkspace& w, std::size_t i, PassSplits& out) {
     const std::size_t g = i / (K - 1), b = i % (K - 1) + 1;
     if (SplitSegmentIn(w, current[g * K + b], current[g * K + b + 1])) {
-      split[i] = 1;
-      std::copy(w.LeaderPos.begin(), w.LeaderPos.end(), found.begin() + i * K);
+      out.Segment.push_back(i);
+      out.Positions.insert(out.Positions.end(), w.LeaderPos.begin(), w.LeaderPos.end());
     }
   };
+  inar next{0};
   if (threads <= 1 || segments < ParallelPassMin) {
     // A lone segment may still use the threads inside its split.
     MainWorkspace().InnerThreads = threads;
-    for (std::size_t i = 0; i < segments; ++i) segment(MainWorkspace(), i);
-  } else {
-    MainWorkspace().InnerThreads = 1;
-    std::atomic<std::size_t> nextSegment{0};
-    const auto work = [&](SolverWorkspace& w) {
-      UseExtendedPrecision();
-      for (std::size_t i; (i = nextSegment.fetch_add(1)) < segments;) segment(w, i);
-    };
-    while (pool.size() < static_cast<std::size_t>(threads - 1)) pool.push_back(std::make_unique<OwnedWorkspace>());
-    std::vector<std::thread> helpers;
-    try {
-      for (int32_t t = 0; t + 1 < threads; ++t) helpers.emplace_back(work, std::ref(pool[t]->Work));
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones made and this one share the pass.
-    }
-    work(MainWorkspace());
-    for (std::thread& h : helpers) h.join();
+    PassSplits splits;
+    for (std::size_t i = 0; i < segments; ++i) segment(MainWorkspace(), i, splits);
+    next.insert(next.end(), splits.Positions.begin(), splits.Positions.end());
+    return next;
   }
-  inar next{0};
-  for (std::size_t i = 0; i < segments; ++i)
-    if (split[i]) next.insert(next.end(), found.begin() + i * K, found.begin() + (i + 1) * K);
+
+  MainWorkspace().InnerThreads = 1;
+  std::vector<PassSplits> splits(threads);
+  std::atomic<std::size_t> nextSegment{0};
+  const auto work = [&](SolverWorkspace& w, PassSplits& out) {
+    UseExtendedPrecision();
+    for (std::size_t i; (i = nextSegment.fetch_add(1)) < segments;) segment(w, i, out);
+  };
+  while (pool.size() < static_cast<std::size_t>(threads - 1)) pool.push_back(std::make_unique<OwnedWorkspace>());
+  std::vector<std::thread> helpers;
+  try {
+    for (int32_t t = 0; t + 1 < threads; ++t)
+      helpers.emplace_back(work, std::ref(pool[t]->Work), std::ref(splits[t + 1]));
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones made and this one share the pass.
+  }
+  work(MainWorkspace(), splits[0]);
+  for (std::thread& h : helpers) h.join();
+
+  // Back into segment order: (segment, thread, index within that thread).
+  std::vector<std::pair<std::size_t, std::pair<int32_t, std::size_t>>> order;
+  for (int32_t t = 0; t < threads; ++t)
+    for (std::size_t k = 0; k < splits[t].Segment.size(); ++k) order.push_back({splits[t].Segment[k], {t, k}});
+  std::sort(order.begin(), order.end());
+  for (const auto& entry : order) {
+    const inar& positions = splits[entry.second.first].Positions;
+    const auto from = positions.begin() + entry.second.second * K;
+    next.insert(next.end(), from, from + K);
+  }
   return next;
 }
 }  // namespace
