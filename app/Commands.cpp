@@ -28,12 +28,15 @@ const char* const SaveTitle = "Save two-dimensional array";
 const char* const ZeroTimeText = "Factual time: 0 sec";
 const char* const ZeroDistanceText = "Best distance: 0";
 
-// The six controls that a solve locks.
-const Control InputControls[] = {Control::Load,     Control::Save,      Control::Solve,
-                                 Control::Generate, Control::GroupEdit, Control::NodeEdit};
+// The six controls that a solve locks, in the order they are locked; they
+// come back with the node-count edit before the group-count edit.
+const Control LockOrder[] = {Control::Load,     Control::Save,      Control::Solve,
+                             Control::Generate, Control::GroupEdit, Control::NodeEdit};
+const Control UnlockOrder[] = {Control::Load,     Control::Save,     Control::Solve,
+                               Control::Generate, Control::NodeEdit, Control::GroupEdit};
 
 void EnableInputs(bool Enabled) {
-  for (Control c : InputControls) ShellHooks.Enable(c, Enabled);
+  for (Control c : Enabled ? UnlockOrder : LockOrder) ShellHooks.Enable(c, Enabled);
 }
 
 // Every command builds its result aside and commits only at the end, so an

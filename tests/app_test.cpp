@@ -369,8 +369,8 @@ TEST_F(AppTest, SolveStatesAndCompletionOrder) {
       "enable Save",
       "enable Solve",
       "enable Generate",
-      "enable GroupEdit",
       "enable NodeEdit",
+      "enable GroupEdit",
       "caption  Norrevik"};
   EXPECT_EQ(Fake.Log, completion);
   ExpectInputsEnabled(true);
@@ -397,8 +397,8 @@ TEST_F(AppTest, FailedSolveIsReportedAndTheWindowComesBack) {
       "enable Save",
       "enable Solve",
       "enable Generate",
-      "enable GroupEdit",
       "enable NodeEdit",
+      "enable GroupEdit",
       "caption  Norrevik"};
   EXPECT_EQ(Fake.Log, expected);
   EXPECT_EQ(PictureBytes(), marksOnly);
