@@ -41,6 +41,41 @@ inline size_t RankedRow(const SearchScratch& s, uint32_t mask) {
   return rank;
 }
 
+// Prim's tree over members[0..k) on the penalised distances Dp, grown from
+// members[0]; returns its length. With degree given, adds each member's
+// tree degree to degree[0..k).
+double PenalisedTree(SearchScratch& s, int32_t stride, const int32_t* members, int32_t k,
+                     int32_t* degree) {
+  double* key = s.Key.data();
+  int32_t* parent = s.Parent.data();
+  char* in = s.InTree.data();
+  for (int32_t i = 0; i < k; ++i) {
+    key[i] = s.Dp[members[0] * stride + members[i]];
+    parent[i] = 0;
+    in[i] = 0;
+  }
+  in[0] = 1;
+  double total = 0;
+  for (int32_t step = 1; step < k; ++step) {
+    int32_t best = -1;
+    for (int32_t i = 1; i < k; ++i)
+      if (!in[i] && (best < 0 || key[i] < key[best])) best = i;
+    in[best] = 1;
+    total += key[best];
+    if (degree) {
+      ++degree[best];
+      ++degree[parent[best]];
+    }
+    const double* row = &s.Dp[members[best] * stride];
+    for (int32_t i = 1; i < k; ++i)
+      if (!in[i] && row[members[i]] < key[i]) {
+        key[i] = row[members[i]];
+        parent[i] = best;
+      }
+  }
+  return total;
+}
+
 struct Run {
   SolverWorkspace& w;
   SearchScratch& s;
@@ -48,7 +83,7 @@ struct Run {
   int32_t stride;  // row length of the distance tables
   int32_t offset;
 
-  double RestBound(int32_t c, uint32_t rest) const {
+  double RestBound(int32_t c, uint32_t rest) {
     const uint32_t set = rest | (1u << (c - 1));
     if (s.BoundKind == 1) return s.Scale * s.Rest[static_cast<size_t>(set) * s.Width + (c - 1)];
     if (s.BoundKind == 2 && __builtin_popcount(rest) < s.TableLimit)
@@ -62,7 +97,7 @@ struct Run {
   // its length by exactly Pi[c] + Pi[last] + 2 * (Pi of rest), whatever the
   // penalties; they only make the bound tighter. The rounding of the
   // penalties is paid for out of the bound.
-  double SpanningTree(int32_t c, uint32_t rest) const {
+  double SpanningTree(int32_t c, uint32_t rest) {
     int32_t members[64];
     int32_t k = 0;
     members[k++] = c;
@@ -73,25 +108,7 @@ struct Run {
         penalties += 2 * s.Pi[v];
       }
     members[k++] = last;
-    double* key = s.Key.data();
-    char* in = s.InTree.data();
-    for (int32_t i = 0; i < k; ++i) {
-      key[i] = s.Dp[members[0] * stride + members[i]];
-      in[i] = 0;
-    }
-    in[0] = 1;
-    double total = 0;
-    for (int32_t step = 1; step < k; ++step) {
-      int32_t best = -1;
-      for (int32_t i = 1; i < k; ++i)
-        if (!in[i] && (best < 0 || key[i] < key[best])) best = i;
-      in[best] = 1;
-      total += key[best];
-      const double* row = &s.Dp[members[best] * stride];
-      for (int32_t i = 1; i < k; ++i)
-        if (!in[i] && row[members[i]] < key[i]) key[i] = row[members[i]];
-    }
-    return total - penalties - s.PiSlack;
+    return PenalisedTree(s, stride, members, k, nullptr) - penalties - s.PiSlack;
   }
 
   void Visit(int32_t* cands, int32_t lastIndex, int32_t depth, Extended lengthSoFar, uint32_t remMask) {
@@ -234,33 +251,13 @@ void FillPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   const int32_t n = stride;
   s.Pi.assign(n, 0.0);
   s.Dp = s.Dd;
-  std::vector<double> best(s.Pi), key(n);
-  std::vector<int32_t> parent(n), degree(n);
-  std::vector<char> in(n);
+  std::vector<double> best(s.Pi);
+  std::vector<int32_t> all(n), degree(n);
+  for (int32_t i = 0; i < n; ++i) all[i] = i;
   double bestBound = -INFINITY, lambda = 2;
   for (int32_t iter = 0, stale = 0; iter < 60; ++iter) {
-    for (int32_t i = 0; i < n; ++i) {
-      key[i] = s.Dp[i];
-      parent[i] = 0;
-      in[i] = 0;
-      degree[i] = 0;
-    }
-    in[0] = 1;
-    double total = 0;
-    for (int32_t step = 1; step < n; ++step) {
-      int32_t b = -1;
-      for (int32_t i = 1; i < n; ++i)
-        if (!in[i] && (b < 0 || key[i] < key[b])) b = i;
-      in[b] = 1;
-      total += key[b];
-      ++degree[b];
-      ++degree[parent[b]];
-      for (int32_t i = 1; i < n; ++i)
-        if (!in[i] && s.Dp[b * stride + i] < key[i]) {
-          key[i] = s.Dp[b * stride + i];
-          parent[i] = b;
-        }
-    }
+    std::fill(degree.begin(), degree.end(), 0);
+    const double total = PenalisedTree(s, stride, all.data(), n, degree.data());
     double bound = total - s.Pi[0] - s.Pi[last];
     double norm = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -398,6 +395,7 @@ void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, 
   if (finite && m >= 3 && m <= 31) {
     s.Key.resize(m + 2);
     s.InTree.resize(m + 2);
+    s.Parent.resize(m + 2);
     upper = HeuristicLength(s, last, stride);
     if (m > HeldKarpMax) FillPenalties(s, last, stride, upper);
     FillFloatDistances(s, last, stride);

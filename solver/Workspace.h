@@ -26,6 +26,7 @@ struct SearchScratch {
   std::vector<double> Dp;        // Dd with the penalties of both ends added
   double PiSlack = 0;            // what the bound gives up for rounding of the penalties
   std::vector<double> Key;       // spanning-tree work arrays
+  std::vector<int32_t> Parent;
   std::vector<char> InTree;
   std::vector<int32_t> Spot;     // per free node: the first free node with the same X and Y bits
   bool Repeats = false;          // whether two free nodes share a spot
