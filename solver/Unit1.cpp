@@ -32,7 +32,7 @@ int64_t SteadyCounter() {
 }
 }  // namespace
 
-SolverPlatform SolverHooks = {SteadyCounter, nullptr};
+SolverPlatform SolverHooks = {SteadyCounter, nullptr, nullptr};
 
 SolverWorkspace& MainWorkspace() {
   static SolverWorkspace main(Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth);

@@ -56,6 +56,10 @@ bool SplitSegment(int32_t StartPos, int32_t EndPos);
 struct SolverPlatform {
   int64_t (*ReadCounter)();  // QueryPerformanceCounter or an equivalent
   void (*ReportSolved)();    // sends WM_SOLVED; returns once it has been handled
+  // Optional, called on the solving thread after each pass: the pass number
+  // (1 for the first split) and how many route positions are settled, that
+  // is, lie in no segment that a later pass will split.
+  void (*ReportProgress)(int32_t Pass, int64_t Settled, int64_t Total);
 };
 extern SolverPlatform SolverHooks;  // set by the shell before the first solve
 

@@ -132,7 +132,7 @@ class AppTest : public ::testing::Test {
     ShellHooks = {FakeReadText, FakeSetText,    FakeEnable,      FakeSetCaption,
                   FakeErrorBox, FakeChooseFile, FakeStartWorker, FakeRepaint};
     PictureHooks = {nullptr, FakeShow};
-    SolverHooks = {FakeCounter, SolveCompleted};
+    SolverHooks = {FakeCounter, SolveCompleted, nullptr};
     CreatePicture();
     Dir = std::filesystem::temp_directory_path() /
           ("norrevik_app_test_" + std::to_string(::getpid()));

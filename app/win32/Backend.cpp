@@ -113,7 +113,7 @@ void InstallWin32Hooks() {
   ShellHooks = {ReadControlText, SetControlText, EnableControl, SetCaption,
                 ErrorBox,        ChooseFile,     StartWorker,   Repaint};
   PictureHooks = {CreatePictureBits, ShowPictureInWindow};
-  SolverHooks = {ReadCounter, ReportSolved};
+  SolverHooks = {ReadCounter, ReportSolved, nullptr};
 }
 
 bool WorkerRunning() {
