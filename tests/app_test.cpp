@@ -221,7 +221,7 @@ TEST_F(AppTest, GenerateRefusesWhatItCannotUse) {
       {"abc", "'abc' is not a valid integer value"},
       {"5 ", "'5 ' is not a valid integer value"},
       {"3000000000", "'3000000000' is not a valid integer value"},
-      {"2147483647", "Out of memory"},
+      {"2147483647", "Out of memory"},  // about 96 GiB: refused by AllocationCap.cpp
   };
   for (const Case& c : cases) {
     SetUp();

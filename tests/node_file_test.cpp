@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Errors.h"
@@ -379,9 +383,38 @@ TEST(GenerateTest, DrawsHaveMoreThan32BitsAndStayBelowOne) {
   EXPECT_GT(high, 0.9999L);
 }
 
+// The seed is the UTC time of day in milliseconds when it is taken: read
+// between two clock readings, while the local zone is 5:30 h off UTC so that
+// a seed taken from local time, in seconds or once per run shows up.
 TEST(GenerateTest, SeedIsTheTimeOfDayInMilliseconds) {
-  const uint32_t seed = ClockSeed();
-  EXPECT_LT(seed, 86400000u);
+  const char* oldZone = std::getenv("TZ");
+  const std::string savedZone = oldZone ? oldZone : "";
+  const auto SetZone = [](const std::string& zone) {
+#ifdef _WIN32
+    _putenv(("TZ=" + zone).c_str());
+    _tzset();
+#else
+    if (zone.empty()) unsetenv("TZ"); else setenv("TZ", zone.c_str(), 1);
+    tzset();
+#endif
+  };
+  SetZone("IST-5:30");
+  const auto NowMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  constexpr int64_t Day = 86400000;
+  for (int i = 0; i < 3; ++i) {
+    const int64_t before = NowMs();
+    const uint32_t seed = ClockSeed();
+    const int64_t after = NowMs();
+    EXPECT_LT(seed, static_cast<uint32_t>(Day));
+    EXPECT_LE((static_cast<int64_t>(seed) - before % Day + Day) % Day, after - before)
+        << "seed " << seed << ", clock " << before % Day;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  SetZone(savedZone);
 }
 
 TEST(GenerateTest, RefusedQuantities) {

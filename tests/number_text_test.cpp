@@ -261,8 +261,15 @@ std::vector<Sample> Samples() {
   for (int i = 0; i < 1500; ++i) {
     Sample s;
     s.value = RandomExtended(g, i);
-    s.text = (g() & 1 ? "-" : "") + std::to_string(g() % 1000000000000000000ull) + "." +
-             std::to_string(g()) + "e" + std::to_string(static_cast<int>(g() % 9800) - 4900);
+    // One draw per statement: the order of calls inside one expression is
+    // left open by C++ and differs between compilers. This order is the one
+    // the digest below was recorded with.
+    const int exponent = static_cast<int>(g() % 9800) - 4900;
+    const uint64_t fraction = g();
+    const uint64_t whole = g() % 1000000000000000000ull;
+    const bool negative = g() & 1;
+    s.text = (negative ? "-" : "") + std::to_string(whole) + "." + std::to_string(fraction) + "e" +
+             std::to_string(exponent);
     samples.push_back(s);
   }
   return samples;

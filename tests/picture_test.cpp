@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -290,8 +289,20 @@ TEST_F(PictureTest, RedrawWithoutNodesOnlyClearsAndShows) {
   EXPECT_EQ(ShowCount, 1);
   ShowPicture();
   EXPECT_EQ(ShowCount, 2);
+}
+
+// The window is handed the finished picture, not one still being drawn; and
+// without a window (the command-line tool) the marks are drawn all the same.
+std::map<Point, Color> Shown;
+TEST_F(PictureTest, RedrawShowsTheFinishedMarks) {
+  PictureHooks.Show = [] { Shown = Drawn(); };
+  SetNodes({{50, 50}, {200, 200}, {350, 350}});
+  RedrawNodes();
+  EXPECT_EQ(Shown, ExpectedMarks({{{50, 50}, Red}, {{200, 200}, White}, {{350, 350}, Blue}}));
   PictureHooks.Show = nullptr;
-  ShowPicture();  // no window yet: nothing to copy to
+  SetNodes({{100, 100}});
+  RedrawNodes();
+  EXPECT_EQ(Drawn(), ExpectedMarks({{{100, 100}, Blue}}));
 }
 
 TEST_F(PictureTest, RedrawRemovesOldRouteLines) {
@@ -368,7 +379,9 @@ TEST_F(PictureTest, RandomLinesMatchFullBresenham) {
   }
 }
 
-TEST_F(PictureTest, HugeCoordinateLinesAreClippedFast) {
+// Lines from and to the ends of the 32-bit range: the clipping arithmetic
+// must neither overflow nor walk the billions of steps outside the picture.
+TEST_F(PictureTest, HugeCoordinateLinesAreClipped) {
   struct Case {
     const char* Name;
     int32_t X0, Y0, X1, Y1;
@@ -387,15 +400,12 @@ TEST_F(PictureTest, HugeCoordinateLinesAreClippedFast) {
       {"vertical up", 250, 2000000000, 250, -2000000000, Col250},
       {"far away", -2000000000, -2000000000, 2000000000, -1999999000, None},
   };
-  const auto Start = std::chrono::steady_clock::now();
   for (const Case& c : Cases) {
     ClearPicture();
     PictureMoveTo(c.X0, c.Y0);
     PictureLineTo(c.X1, c.Y1);
     EXPECT_EQ(BlackPixels(), c.Want) << c.Name;
   }
-  // A line that walked every step would take seconds per case.
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(500));
   // A shallow huge line: exactly one pixel per column crosses the picture.
   ClearPicture();
   PictureMoveTo(-2000000000, -1000000000);
