@@ -219,6 +219,17 @@ constexpr uint64_t Pow10U64[19] = {1ull,
                                    100000000000000000ull,
                                    1000000000000000000ull};
 
+// 5^0 .. 5^27, the powers below 2^63.
+struct Pow5Table {
+  uint64_t v[28];
+  constexpr Pow5Table() : v() {
+    v[0] = 1;
+    for (int k = 1; k < 28; ++k) v[k] = v[k - 1] * 5;
+  }
+};
+constexpr Pow5Table Pow5s;
+inline uint64_t Pow5U64(int64_t k) { return Pow5s.v[k]; }
+
 // Every binary value and every midpoint between two neighbours has at most
 // 11515 significant decimal digits, so digits beyond this many only matter
 // as "something non-zero follows".
@@ -275,18 +286,9 @@ bool DecimalToExtended(bool negative, const std::string& digits, int64_t p, Exte
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string DecimalDigits(int64_t v) {
-  std::string s;
-  do {
-    s.insert(s.begin(), static_cast<char>('0' + v % 10));
-    v /= 10;
-  } while (v != 0);
-  return s;
-}
-
 }  // namespace
 
-std::string NumberToText(Extended Value) {
+char* NumberToChars(Extended Value, char* out) {
   unsigned char bytes[sizeof(Extended)];
   std::memcpy(bytes, &Value, sizeof bytes);
   uint64_t mant;
@@ -295,11 +297,15 @@ std::string NumberToText(Extended Value) {
   std::memcpy(&top, bytes + 8, 2);
   const bool negative = (top & 0x8000) != 0;
   const int64_t biased = top & 0x7FFF;
+  const auto put = [&out](const char* text) {
+    while (*text != 0) *out++ = *text++;
+    return out;
+  };
   if (biased == 0x7FFF) {
-    if (mant << 1 != 0) return "NAN";
-    return negative ? "-INF" : "INF";
+    if (mant << 1 != 0) return put("NAN");
+    return put(negative ? "-INF" : "INF");
   }
-  if (mant == 0) return "0";
+  if (mant == 0) return put("0");
 
   // Only the first 16 digits of the exact value matter for rounding half up
   // at the 15th. value x 10^t with t chosen so that its integer part q has
@@ -312,7 +318,15 @@ std::string NumberToText(Extended Value) {
   const int64_t t = 18 - estimate;
   const int64_t shift = e2 + t;
   u128 q;
-  if (t >= 0) {
+  const int mantBits = 64 - __builtin_clzll(mant);
+  if (t >= 0 && t <= 27 && shift <= 0) {
+    // The usual coordinates (about 1e-9 to 1e18): 5^t < 2^63, so the
+    // product has at most 127 bits and the right shift truncates exactly as
+    // the limb arithmetic below does.
+    q = (u128(mant) * Pow5U64(t)) >> -shift;
+  } else if (t >= 0 && t <= 27 && mantBits + 63 + shift <= 127) {
+    q = (u128(mant) * Pow5U64(t)) << shift;
+  } else if (t >= 0) {
     Big n(mant);
     MulPow5(n, t);
     if (shift >= 0)
@@ -330,67 +344,98 @@ std::string NumberToText(Extended Value) {
     bool inexact;
     q = SmallQuotient(n, m, inexact);
   }
-  // q < 10^20: one 128-bit division, then 64-bit ones.
+  // q < 10^20: one 128-bit division, then 64-bit ones. digits[0..count) is
+  // the decimal of q without trailing zeros, most significant first.
   constexpr uint64_t Ten19 = 10000000000000000000ull;
   const uint64_t head = static_cast<uint64_t>(q / Ten19);
   uint64_t tail = static_cast<uint64_t>(q % Ten19);
-  std::string digits;
-  for (int j = 0; j < 19; ++j, tail /= 10) digits.push_back(static_cast<char>('0' + tail % 10));
-  if (head != 0) digits.push_back(static_cast<char>('0' + head));
-  while (digits.back() == '0') digits.pop_back();
-  std::reverse(digits.begin(), digits.end());
-  int64_t exponent = static_cast<int64_t>(digits.size()) - t;  // value = 0.digits... x 10^exponent
+  char digits[20];
+  int count = 0;
+  if (head != 0) digits[count++] = static_cast<char>('0' + head);
+  {
+    char low[19];
+    for (int j = 18; j >= 0; --j, tail /= 10) low[j] = static_cast<char>('0' + tail % 10);
+    int j = 0;
+    if (head == 0)
+      while (j < 18 && low[j] == '0') ++j;
+    for (; j < 19; ++j) digits[count++] = low[j];
+  }
+  int64_t exponent = count - t;  // value = 0.digits... x 10^exponent
 
-  if (digits.size() > 15) {
+  if (count > 15) {
     const bool up = digits[15] >= '5';
-    digits.resize(15);
+    count = 15;
     if (up) {
-      size_t j = 15;
+      int j = 15;
       while (j > 0 && digits[j - 1] == '9') digits[--j] = '0';
       if (j == 0) {
-        digits = "1";
+        digits[0] = '1';
+        count = 1;
         ++exponent;
       } else {
         ++digits[j - 1];
       }
     }
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (count > 1 && digits[count - 1] == '0') --count;
 
-  const int64_t count = static_cast<int64_t>(digits.size());
-  std::string out = negative ? "-" : "";
+  if (negative) *out++ = '-';
+  const auto copy = [&out, &digits](int from, int to) {
+    for (int j = from; j < to; ++j) *out++ = digits[j];
+  };
   if (exponent >= -3 && exponent <= 15) {
     if (exponent <= 0) {
-      out += '0';
-      out += DecimalSeparator;
-      out.append(static_cast<size_t>(-exponent), '0');
-      out += digits;
+      *out++ = '0';
+      *out++ = DecimalSeparator;
+      for (int64_t j = 0; j < -exponent; ++j) *out++ = '0';
+      copy(0, count);
     } else if (count <= exponent) {
-      out += digits;
-      out.append(static_cast<size_t>(exponent - count), '0');
+      copy(0, count);
+      for (int64_t j = count; j < exponent; ++j) *out++ = '0';
     } else {
-      out.append(digits, 0, static_cast<size_t>(exponent));
-      out += DecimalSeparator;
-      out.append(digits, static_cast<size_t>(exponent), std::string::npos);
+      copy(0, static_cast<int>(exponent));
+      *out++ = DecimalSeparator;
+      copy(static_cast<int>(exponent), count);
     }
   } else {
-    out += digits[0];
+    *out++ = digits[0];
     if (count > 1) {
-      out += DecimalSeparator;
-      out.append(digits, 1, std::string::npos);
+      *out++ = DecimalSeparator;
+      copy(1, count);
     }
-    out += 'E';
-    if (exponent - 1 < 0) out += '-';
-    out += DecimalDigits(exponent - 1 < 0 ? 1 - exponent : exponent - 1);
+    *out++ = 'E';
+    int64_t e10 = exponent - 1;
+    if (e10 < 0) {
+      *out++ = '-';
+      e10 = -e10;
+    }
+    char rev[20];
+    int n = 0;
+    do {
+      rev[n++] = static_cast<char>('0' + e10 % 10);
+      e10 /= 10;
+    } while (e10 != 0);
+    while (n > 0) *out++ = rev[--n];
   }
   return out;
 }
 
-Extended TextToNumber(const std::string& Text) {
-  const auto invalid = [&Text]() {
-    return NorrevikError(ErrorKind::Convert, "'" + Text + "' is not a valid floating point value");
+std::string NumberToText(Extended Value) {
+  char text[MaxNumberTextLength];
+  return std::string(text, NumberToChars(Value, text));
+}
+
+Extended TextToNumber(const char* Begin, const char* End) {
+  const auto invalid = [Begin, End]() {
+    std::string message;
+    message.reserve(static_cast<size_t>(End - Begin) + 40);
+    message += '\'';
+    message.append(Begin, End);
+    message += "' is not a valid floating point value";
+    return NorrevikError(ErrorKind::Convert, message);
   };
-  const size_t size = Text.size();
+  const char* const Text = Begin;
+  const size_t size = static_cast<size_t>(End - Begin);
   size_t i = 0;
   while (i < size && Text[i] == ' ') ++i;
   bool negative = false;
@@ -444,4 +489,83 @@ Extended TextToNumber(const std::string& Text) {
   Extended value;
   if (!DecimalToExtended(negative, digits, scale + exponent, value)) throw invalid();
   return value;
+}
+
+Extended TextToNumber(const std::string& Text) { return TextToNumber(Text.data(), Text.data() + Text.size()); }
+
+namespace {
+
+// 10^0 .. 10^27: 10^k = 2^k x 5^k with 5^k < 2^63, so each fits the 64-bit
+// mantissa and the literal is the exact power.
+constexpr Extended Pow10Exact[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                     1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+}  // namespace
+
+bool FastTextToNumber(const char* b, const char* e, Extended& out) {
+  // Why the bits equal TextToNumber's: a text taken here is v x 10^p with
+  // v < 10^19 < 2^64 and |p| <= 27. Both v and 10^|p| are exact extended
+  // values, so v * 10^p or v / 10^-p is one IEEE operation on exact
+  // operands, which the x87 rounds once to the nearest value, ties to even,
+  // when its precision control is 64 bits and it rounds to nearest (checked
+  // below; anything else goes to the general rule). The result lies between
+  // 10^-27 and 10^46, far from overflow and from the subnormals, so no second
+  // rounding happens. TextToNumber gives the correctly rounded value of the
+  // same real number, ties to even, so the two are the same value, and the
+  // sign is applied exactly after rounding, which is symmetric. Zero digits
+  // give a signed zero in both. The grammar below walks the text in the same
+  // order as TextToNumber and gives up (false) on whatever it does not take,
+  // so a text it accepts is one the general rule accepts too.
+  unsigned short cw;
+  __asm__("fnstcw %0" : "=m"(cw));
+  if ((cw & 0x0F00) != 0x0300) return false;  // PC = 64 bits, RC = nearest
+
+  const char* p = b;
+  while (p != e && *p == ' ') ++p;
+  bool negative = false;
+  if (p != e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  uint64_t v = 0;
+  int digits = 0;     // significant digits in v
+  int64_t scale = 0;  // value = v x 10^scale before the exponent
+  bool taken = false;
+  for (; p != e && IsDigit(*p); ++p) {
+    taken = true;
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (digits == 0 && d == 0) continue;
+    if (digits == 19) return false;
+    v = v * 10 + d;
+    ++digits;
+  }
+  if (p != e && *p == DecimalSeparator) {
+    taken = true;
+    for (++p; p != e && IsDigit(*p); ++p) {
+      const unsigned d = static_cast<unsigned>(*p - '0');
+      --scale;
+      if (digits == 0 && d == 0) continue;
+      if (digits == 19) return false;
+      v = v * 10 + d;
+      ++digits;
+    }
+  }
+  if (!taken) return false;
+  if (p != e && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool minus = false;
+    if (p != e && (*p == '+' || *p == '-')) minus = *p++ == '-';
+    int64_t exponent = 0;
+    for (; p != e && IsDigit(*p) && exponent < 500; ++p) exponent = exponent * 10 + (*p - '0');
+    scale += minus ? -exponent : exponent;
+  }
+  while (p != e && *p == ' ') ++p;
+  if (p != e) return false;
+  if (v == 0) {
+    out = negative ? -0.0L : 0.0L;
+    return true;
+  }
+  if (scale < -27 || scale > 27) return false;
+  Extended r = static_cast<Extended>(v);
+  r = scale >= 0 ? r * Pow10Exact[scale] : r / Pow10Exact[-scale];
+  out = negative ? -r : r;
+  return true;
 }

@@ -12,8 +12,22 @@ extern char DecimalSeparator;  // decimal separator written and read; '.' until 
 // The exact value is rounded half up at the 15th digit.
 std::string NumberToText(Extended Value);
 
+// The longest text NumberToText writes ("-1.23456789012346E-4951" and the
+// like), with room to spare.
+constexpr int MaxNumberTextLength = 32;
+
+// NumberToText into out[0 .. MaxNumberTextLength); returns the end of the text.
+char* NumberToChars(Extended Value, char* out);
+
 // Reads blanks, sign, digits, separator, digits, exponent, blanks; the
 // result is the correctly rounded extended value (ties to even). Anything
 // else, or a value beyond the extended range, raises the conversion error
 // "'<Text>' is not a valid floating point value".
 Extended TextToNumber(const std::string& Text);
+Extended TextToNumber(const char* Begin, const char* End);
+
+// The common case of TextToNumber without allocation: true with the same
+// bits as TextToNumber for plain texts of at most 19 significant digits and
+// a power of ten up to 27 either way; false (out untouched) for anything
+// else, valid or not, which the caller then gives to TextToNumber.
+bool FastTextToNumber(const char* Begin, const char* End, Extended& out);

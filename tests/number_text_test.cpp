@@ -361,4 +361,110 @@ TEST(IntegerTextTest, RefusesInvalidTexts) {
   }
 }
 
+// Texts shaped like number text, valid or nearly so: blanks, signs, up to 22
+// digits on either side, exponents around the fast range and beyond, both
+// separators, and now and then a stray byte.
+std::string RandomNumberText(std::mt19937_64& g) {
+  const auto pick = [&g](int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); };
+  const auto digits = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + (pick(4) == 0 ? 0 : pick(10)));
+    return s;
+  };
+  std::string t(pick(5) == 0 ? pick(3) : 0, ' ');
+  if (pick(3) == 0) t += "+-"[pick(2)];
+  t += digits(pick(4) == 0 ? pick(23) : pick(10));
+  if (pick(4) != 0) t += pick(10) == 0 ? ',' : '.';
+  t += digits(pick(4) == 0 ? pick(23) : pick(16));
+  if (pick(3) == 0) {
+    t += "eE"[pick(2)];
+    if (pick(2) == 0) t += "+-"[pick(2)];
+    t += std::to_string(pick(6) == 0 ? pick(600) : pick(40));
+  }
+  if (pick(5) == 0) t.append(pick(3), ' ');
+  if (pick(30) == 0) t.insert(t.begin() + pick(static_cast<int>(t.size()) + 1), "x\t.e"[pick(4)]);
+  return t;
+}
+
+// The fast path may decline anything, but what it takes must be what the
+// general rule gives, bit for bit, under either separator.
+TEST_F(NumberTextTest, FastPathGivesTheGeneralRuleBits) {
+  std::mt19937_64 g(2024);
+  int taken = 0;
+  for (int i = 0; i < 400000; ++i) {
+    DecimalSeparator = i % 8 == 0 ? ',' : '.';
+    const std::string t = RandomNumberText(g);
+    Extended fast;
+    if (!FastTextToNumber(t.data(), t.data() + t.size(), fast)) continue;
+    ++taken;
+    Extended general;
+    try {
+      general = TextToNumber(t);
+    } catch (const NorrevikError&) {
+      FAIL() << "fast path took '" << t << "', which the general rule refuses";
+    }
+    ASSERT_TRUE(SameBits(fast, general)) << "'" << t << "': " << Hex(fast) << " vs " << Hex(general);
+  }
+  // Most of these texts are plain decimals; the fast path must carry them.
+  EXPECT_GT(taken, 200000);
+}
+
+TEST_F(NumberTextTest, FastPathEdges) {
+  struct Case {
+    const char* text;
+    bool fast;  // taken by the fast path (then with the general rule's bits)
+  };
+  const std::string zeros(5000, '0');
+  const std::string longFraction = "0." + zeros + "1E5001";  // exponent stops at 500: refused
+  const std::string scaledBack = "0." + zeros + "1E4999";    // "499" < 500 takes the last 9: 0.01
+  const std::string backInRange = "0." + std::string(600, '0') + "1E600";  // 0.1
+  const Case cases[] = {
+      {"9999999999999999999", true},        // 19 digits: the most v holds
+      {"99999999999999999999", false},      // 20
+      {"18446744073709551615e-3", false},   // 20 digits
+      {"9223372036854775809", true},        // above 2^63: converted as unsigned
+      {"9999999999999999999e27", true},     // the largest power taken
+      {"9999999999999999999e28", false},
+      {"1e-27", true},
+      {"1e-28", false},
+      {"0.000000000000000000000000001", true},  // 10^-27 by its leading zeros
+      {"123456789012345678.9e-26", true},   // 10^-27 after the fraction digit
+      {"123456789012345678.9e-27", false},
+      {"-0", true},
+      {"-.", true},
+      {".", true},
+      {" +5. ", true},
+      {"2E", true},
+      {"2E+", true},
+      {"0.1\t", false},
+      {"", false},
+      {"+", false},
+      {"E5", false},
+      {"1 000", false},
+      {longFraction.c_str(), false},
+      {scaledBack.c_str(), true},
+      {backInRange.c_str(), true},
+  };
+  for (const Case& c : cases) {
+    const std::string t = c.text;
+    Extended fast;
+    const bool took = FastTextToNumber(t.data(), t.data() + t.size(), fast);
+    EXPECT_EQ(took, c.fast) << t.substr(0, 40);
+    if (took) {
+      EXPECT_TRUE(SameBits(fast, TextToNumber(t))) << t.substr(0, 40);
+    }
+  }
+  // 53-bit precision (how Windows starts threads) would round differently:
+  // the fast path declines rather than give other bits.
+  unsigned short saved, cw;
+  __asm__ volatile("fnstcw %0" : "=m"(saved));
+  cw = static_cast<unsigned short>((saved & ~0x0300u) | 0x0200u);
+  __asm__ volatile("fldcw %0" : : "m"(cw));
+  Extended v;
+  const char text[] = "0.1";
+  const bool took = FastTextToNumber(text, text + 3, v);
+  __asm__ volatile("fldcw %0" : : "m"(saved));
+  EXPECT_FALSE(took);
+}
+
 }  // namespace
