@@ -1,48 +1,32 @@
 #include "NodeFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "Errors.h"
 #include "FileIO.h"
 #include "NodeSet.h"
+#include "NodeText.h"
 #include "NumberText.h"
 
 std::vector<TNode> ParseNodeText(const std::string& bytes) {
-  UseExtendedPrecision();  // the pixel rounding must not depend on the caller's thread
-  std::vector<TNode> nodes;
-  std::string line, xText, yText;
-  const size_t size = bytes.size();
-  size_t pos = 0;
-  while (pos < size) {
-    if (bytes[pos] == '\x1A') break;
-    size_t end = bytes.find('\n', pos);
-    if (end == std::string::npos) end = size;
-    line.assign(bytes, pos, end - pos);
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    pos = end + 1;
-    if (line.empty()) continue;
-
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos) {
-      xText.clear();
-      yText = line;
-    } else {
-      xText.assign(line, 0, blank + 1);
-      yText.assign(line, blank + 1, std::string::npos);
-    }
-    TNode node{};
-    node.X = TextToNumber(xText);
-    node.Y = TextToNumber(yText);
-    SetNodePixels(node);
-    nodes.push_back(node);
-  }
-  return nodes;
+  NodeTextReader reader(bytes.size());
+  reader.Feed(bytes.data(), bytes.data() + bytes.size());
+  return reader.Finish();
 }
 
 std::vector<TNode> ReadNodeFile(const std::string& path) {
   try {
-    return ParseNodeText(ReadWholeFile(path));
+    FileReader file(path);
+    NodeTextReader reader(file.Size());
+    // Parsed as it arrives: memory is the nodes and one chunk, not the text.
+    std::vector<char> chunk(NodeTextReader::ChunkBytes);
+    for (size_t got; (got = file.Read(chunk.data(), chunk.size())) != 0;)
+      if (!reader.Feed(chunk.data(), chunk.data() + got)) break;
+    std::vector<TNode> nodes = reader.Finish();
+    file.Close();
+    return nodes;
   } catch (const std::bad_alloc&) {
     throw NorrevikError(ErrorKind::OutOfMemory, "Out of memory");
   }
@@ -51,12 +35,17 @@ std::vector<TNode> ReadNodeFile(const std::string& path) {
 std::string NodeFileText(const std::vector<TNode>& nodes, int32_t count) {
   const size_t n = std::min(nodes.size(), static_cast<size_t>(std::max<int32_t>(count, 0)));
   std::string text;
+  // Lines of generated sets take about 18 bytes; longer ones grow the text
+  // geometrically, which appending a line at a time keeps cheap.
   text.reserve(n * 20);
+  char line[2 * MaxNumberTextLength + 3];
   for (size_t i = 0; i < n; ++i) {
-    text += NumberToText(nodes[i].X);
-    text += ' ';
-    text += NumberToText(nodes[i].Y);
-    text += "\r\n";
+    char* end = NumberToChars(nodes[i].X, line);
+    *end++ = ' ';
+    end = NumberToChars(nodes[i].Y, end);
+    *end++ = '\r';
+    *end++ = '\n';
+    text.append(line, static_cast<size_t>(end - line));
   }
   return text;
 }

@@ -21,11 +21,15 @@
 #include "Generate.h"
 #include "NodeFile.h"
 #include "NodeSet.h"
+#include "NodeText.h"
 #include "NumberText.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -423,5 +427,220 @@ TEST(GenerateTest, RefusedQuantities) {
   // INT32_MAX nodes need about 100 GB.
   ExpectError([] { GenerateNodeSet(INT32_MAX, 1); }, ErrorKind::OutOfMemory, "Out of memory");
 }
+
+// ---- Reading as the text arrives, and saving faults ----
+
+struct ReadResult {
+  std::vector<TNode> nodes;
+  std::string error;
+};
+
+ReadResult ReadInPieces(const std::string& bytes, size_t piece) {
+  ReadResult r;
+  try {
+    NodeTextReader reader(bytes.size());
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      const size_t n = std::min(piece, bytes.size() - at);
+      if (!reader.Feed(bytes.data() + at, bytes.data() + at + n)) break;
+    }
+    r.nodes = reader.Finish();
+  } catch (const NorrevikError& e) {
+    r.error = e.what();
+  }
+  return r;
+}
+
+// Lines cut anywhere by the chunks, a CR LF cut between its two bytes, a
+// Ctrl-Z at a chunk start: fed a byte at a time or in odd pieces, the text
+// reads as it does whole.
+TEST_F(FileTest, ChunksCutAnywhereReadAsTheWhole) {
+  const std::string texts[] = {
+      "0.5 0.25\r\n0.125 0.75\r\n", "0.1 0.2\n\n0.3 0.4", "0.1\r 0.2\r\r\n\r\n",   "0.1 0.2\n\x1A" "0.3 0.4\n",
+      "0.1 0.2\n0.5 0.25\x1A\n",    " 0.5 0.25",          "0.1 0.2 0.3\r\n",       "\r\n\n\n",
+      "1e-1 2.5E-1\r\n-3 +4.\r\n",  "0.5 abc",            "0.5 0.5\n1e19 0.5\n",   "0.3 0.4\r",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const ReadResult whole = ReadInPieces(text, text.size() + 1);
+    for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(7)}) {
+      const ReadResult cut = ReadInPieces(text, piece);
+      EXPECT_EQ(cut.error, whole.error) << piece;
+      ASSERT_EQ(cut.nodes.size(), whole.nodes.size()) << piece;
+      for (size_t i = 0; i < cut.nodes.size(); ++i) {
+        EXPECT_TRUE(SameBits(cut.nodes[i].X, whole.nodes[i].X) && SameBits(cut.nodes[i].Y, whole.nodes[i].Y));
+        EXPECT_EQ(cut.nodes[i].PX, whole.nodes[i].PX);
+      }
+    }
+  }
+}
+
+// A file of several chunks, with lines of every length crossing the chunk
+// ends and texts that only the general rule reads.
+TEST_F(FileTest, LargeFileReadsAsItsText) {
+  std::string text;
+  for (int i = 0; text.size() < 3 * NodeTextReader::ChunkBytes; ++i) {
+    text += std::to_string(i % 977) + "." + std::string(i % 13, '7') + " ";
+    text += i % 5 == 0 ? "0.123456789012345678901234567e-3" : std::to_string(i % 101) + "e-2";
+    text += i % 3 == 0 ? "\r\n" : "\n";
+    if (i % 11 == 0) text += "\n";
+  }
+  const std::string path = PathOf("large.txt");
+  Put(path, text);
+  const std::vector<TNode> fromFile = ReadNodeFile(path);
+  const std::vector<TNode> fromText = ParseNodeText(text);
+  ASSERT_EQ(fromFile.size(), fromText.size());
+  for (size_t i = 0; i < fromFile.size(); ++i) {
+    ASSERT_TRUE(SameBits(fromFile[i].X, fromText[i].X) && SameBits(fromFile[i].Y, fromText[i].Y)) << i;
+  }
+  const std::vector<TNode> nodes = GenerateNodeSet(300000, 5);
+  WriteNodeFile(path, nodes, 300000);
+  const std::vector<TNode> back = ReadNodeFile(path);
+  ASSERT_EQ(back.size(), nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) ASSERT_TRUE(SameBits(back[i].X, nodes[i].X) && SameBits(back[i].Y, nodes[i].Y)) << i;
+}
+
+// Lines longer than a chunk: a valid one is read whole; one that is
+// certainly refused (a byte no number has) fails without reading it whole,
+// with the exact message when the failing field is at hand and otherwise
+// its start, cut and marked.
+TEST_F(FileTest, LongLines) {
+  const size_t big = 3 * NodeTextReader::ChunkBytes;
+  const std::string bad = "' is not a valid floating point value";
+  struct Case {
+    std::string text;
+    std::string error;   // empty: read fine
+    bool cut;            // the message quotes a cut field
+  };
+  const Case cases[] = {
+      {"0.5 0." + std::string(big, '0') + "5\r\n0.25 0.5\r\n", "", false},
+      {std::string(big, '\0'), "''" + bad.substr(1), false},                        // no blank: empty X text
+      {std::string(big, '\0') + "\n0.5 0.5\n", "''" + bad.substr(1), false},
+      {"0.5 " + std::string(big, 'x'), "'xxx", true},
+      {"0.5x " + std::string(big, 'x'), "'0.5x " + bad, false},                     // the X text fails first
+      {std::string(big, 'x') + " 0.5", "'xxx", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 8));
+    const std::string path = PathOf("long.txt");
+    Put(path, c.text);
+    try {
+      const std::vector<TNode> nodes = ReadNodeFile(path);
+      EXPECT_TRUE(c.error.empty()) << "read " << nodes.size() << " nodes";
+      ASSERT_EQ(nodes.size(), 2u);
+      EXPECT_TRUE(SameBits(nodes[0].Y, 0.0L));
+    } catch (const NorrevikError& e) {
+      const std::string message = e.what();
+      ASSERT_FALSE(c.error.empty()) << message.substr(0, 40);
+      EXPECT_EQ(e.Kind, ErrorKind::Convert);
+      if (c.cut) {
+        EXPECT_EQ(message.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(message.substr(message.size() - bad.size() - 3), "..." + bad);
+        EXPECT_LT(message.size(), big);
+      } else {
+        EXPECT_EQ(message, c.error);
+      }
+    }
+  }
+}
+
+// A temporary file left by an earlier save (a crash) under any name, or a
+// name drawn twice, must not block the next save.
+uint64_t RepeatingDraw(uint64_t) {
+  static int calls = 0;
+  return calls++ < 3 ? 0xABCDEF : 0x123456 + calls;
+}
+
+TEST_F(FileTest, LeftoverTemporaryFilesDoNotBlockSaving) {
+  const std::string path = PathOf("nodes.txt");
+  std::vector<std::string> leftovers;
+  for (int i = 0; i < 64; ++i) {
+#ifdef _WIN32
+    const unsigned long process = static_cast<unsigned long>(_getpid());
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    leftovers.push_back("nodes.txt.~" + std::to_string(process) + "-" + std::to_string(i) + ".tmp");
+    Put(PathOf(leftovers.back()), "left");
+  }
+  const auto saved = TempNameDraw;
+  TempNameDraw = RepeatingDraw;
+  const std::string taken = TempNameBeside(path, 1);
+  Put(taken, "left");
+  const std::vector<TNode> nodes = {{0.5L, 0.25L, 200, 100}};
+  EXPECT_NO_THROW(WriteNodeFile(path, nodes, 1));
+  EXPECT_NO_THROW(WriteNodeFile(path, nodes, 1));
+  TempNameDraw = saved;
+  EXPECT_EQ(Slurp(path), "0.5 0.25\r\n");
+  EXPECT_EQ(Slurp(taken), "left");
+  EXPECT_EQ(Others({"nodes.txt"}).size(), leftovers.size() + 1);
+}
+
+// A name at the file-system limit saves: the temporary name does not grow
+// with it.
+TEST_F(FileTest, LongNameSaves) {
+#ifdef _WIN32
+  const size_t room = 259 - Dir.string().size() - 1;  // the whole path within MAX_PATH
+#else
+  const size_t room = 255;
+#endif
+  const std::string name = std::string(std::min<size_t>(room, 255) - 4, 'n') + ".txt";
+  const std::vector<TNode> nodes = {{0.5L, 0.25L, 200, 100}};
+  EXPECT_NO_THROW(WriteNodeFile(PathOf(name), nodes, 1));
+  EXPECT_EQ(Slurp(PathOf(name)), "0.5 0.25\r\n");
+  EXPECT_TRUE(Others({name}).empty());
+}
+
+// A read-only file is refused as Windows refuses it, also to a privileged
+// user, and keeps its content.
+TEST_F(FileTest, ReadOnlyFileIsRefused) {
+  const std::string path = PathOf("locked.txt");
+  Put(path, "old content");
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const std::vector<TNode> nodes = {{0.5L, 0.25L, 200, 100}};
+  ExpectError([&] { WriteNodeFile(path, nodes, 1); }, ErrorKind::File, "File access denied");
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(Slurp(path), "old content");
+  EXPECT_TRUE(Others({"locked.txt"}).empty());
+}
+
+// Every name of a hard-linked file shows the new content.
+TEST_F(FileTest, HardLinkedFileKeepsItsLinks) {
+  const std::string path = PathOf("nodes.txt");
+  Put(path, std::string(100, 'x'));
+  std::error_code ec;
+  fs::create_hard_link(path, PathOf("other.txt"), ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  const std::vector<TNode> nodes = {{0.5L, 0.25L, 200, 100}};
+  WriteNodeFile(path, nodes, 1);
+  EXPECT_EQ(Slurp(path), "0.5 0.25\r\n");
+  EXPECT_EQ(Slurp(PathOf("other.txt")), "0.5 0.25\r\n");
+  EXPECT_EQ(fs::hard_link_count(path), 2u);
+  EXPECT_TRUE(Others({"nodes.txt", "other.txt"}).empty());
+}
+
+#ifndef _WIN32
+// Saving through a symbolic link replaces the file it points at, which
+// keeps its permission bits; the link stays a link. A link to a missing
+// file creates that file.
+TEST_F(FileTest, SymbolicLinkKeepsPointingAtTheFile) {
+  fs::create_directory(PathOf("real"));
+  const std::string target = PathOf("real/nodes.txt");
+  Put(target, "old content");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real/nodes.txt", PathOf("link.txt"));
+  fs::create_symlink("real/new.txt", PathOf("dangling.txt"));
+  const std::vector<TNode> nodes = {{0.5L, 0.25L, 200, 100}};
+  WriteNodeFile(PathOf("link.txt"), nodes, 1);
+  WriteNodeFile(PathOf("dangling.txt"), nodes, 1);
+  EXPECT_TRUE(fs::is_symlink(PathOf("link.txt")));
+  EXPECT_TRUE(fs::is_symlink(PathOf("dangling.txt")));
+  EXPECT_EQ(Slurp(target), "0.5 0.25\r\n");
+  EXPECT_EQ(Slurp(PathOf("real/new.txt")), "0.5 0.25\r\n");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(Others({"real", "link.txt", "dangling.txt"}).empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("real")), fs::directory_iterator()), 2);
+}
+#endif
 
 }  // namespace
