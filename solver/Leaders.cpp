@@ -1,19 +1,46 @@
 // Farthest-point leader selection.
+#include <cmath>
+
 #include "Parallel.h"
 #include "Workspace.h"
 
-// Each candidate keeps its nearest-leader distance from pick to pick and only
-// measures the newest leader: the minimum is the same value the full rescan
-// would find, so the picks are the same.
-void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+namespace {
+// Coordinate magnitudes for which the double filter's error bound holds:
+// squares stay far from double's overflow, and far enough above its
+// underflow that the bound dominates what subnormal results lose.
+constexpr Extended FilterHigh = 0x1p500L, FilterLow = 0x1p-400L;
+// A chunk that collects more near-best candidates than this (repeated
+// points) rescans its range once the pick's best is known.
+constexpr std::size_t NearCap = 1024;
+
+// The extended square Distance takes the root of.
+inline Extended ExactSquare(int32_t a, int32_t b) {
+  const Extended dx = Nodes[a].X - Nodes[b].X;
+  const Extended dy = Nodes[a].Y - Nodes[b].Y;
+  return dx * dx + dy * dy;
+}
+
+// Every candidate sits on a leader (repeated points): the first unmarked
+// position, so that exactly LeaderCount - 2 get marked.
+int32_t FirstUnmarked(int32_t StartPos, int32_t EndPos) {
+  for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p)
+    if (Route[p] != -1) return p;
+  return -1;
+}
+
+inline double Square(const double* a, const double* b) {
+  const double dx = a[0] - b[0], dy = a[1] - b[1];
+  return dx * dx + dy * dy;
+}
+
+// The incremental selection on extended values alone, for coordinates the
+// filter does not cover.
+void SelectExact(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
   inar& leaders = w.Leaders;
-  leaders.resize(LeaderCount);
-  leaders[0] = Route[StartPos];
-  leaders[1] = Route[EndPos];  // stands in slot 1 while picking, moves to the end below
   std::vector<Extended>& m = w.MinDist;
   std::vector<Extended>& square = w.MinSquare;  // a square whose root is m, exactly
-  m.resize(EndPos - StartPos + 1);
-  square.resize(EndPos - StartPos + 1);
+  GrowTo(m, EndPos - StartPos + 1);
+  GrowTo(square, EndPos - StartPos + 1);
   int32_t* route = Route.data();
   const int32_t inner = EndPos - StartPos - 1;
   Extended* const mp = m.data() + 1;  // index i stands for position StartPos + 1 + i
@@ -24,9 +51,7 @@ void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32
       if (rp[i] == -1) continue;
       Extended best = ExtInfinity, bestSquare = ExtInfinity;
       for (int32_t l = 0; l <= 1; ++l) {
-        const Extended dx = Nodes[rp[i]].X - Nodes[leaders[l]].X;
-        const Extended dy = Nodes[rp[i]].Y - Nodes[leaders[l]].Y;
-        const Extended sq = dx * dx + dy * dy;
+        const Extended sq = ExactSquare(rp[i], leaders[l]);
         const Extended d = ExtSqrt(sq);  // Distance(rp[i], leaders[l])
         if (d < best) {
           best = d;
@@ -37,15 +62,12 @@ void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32
       sqp[i] = bestSquare;
     }
   });
-  // Per chunk: its first largest minimum. The first chunk's wins a tie, as
-  // the lowest position does in one scan.
   const int32_t chunks = ParallelChunks(w, inner);
   std::vector<Extended> chunkBest(chunks);
   std::vector<int32_t> chunkPos(chunks);
-  int32_t i = 1;
-  while (i < LeaderCount - 1) {
+  for (int32_t i = 1; i < LeaderCount - 1;) {
     const bool update = i > 1;
-    const Extended nx = Nodes[leaders[i]].X, ny = Nodes[leaders[i]].Y;
+    const int32_t newest = leaders[i];
     ParallelFor(w, inner, [&](int32_t chunk, int32_t lo, int32_t hi) {
       Extended best = 0.0L;
       int32_t bestIndex = -1;
@@ -54,9 +76,7 @@ void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32
         if (update) {
           // A square no smaller than the kept one cannot have a smaller
           // root, so only the others pay for Distance's sqrt.
-          const Extended dx = Nodes[rp[k]].X - nx;
-          const Extended dy = Nodes[rp[k]].Y - ny;
-          const Extended sq = dx * dx + dy * dy;
+          const Extended sq = ExactSquare(rp[k], newest);
           if (sq < sqp[k]) {
             const Extended d = ExtSqrt(sq);
             sqp[k] = sq;
@@ -78,21 +98,168 @@ void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32
         best = chunkBest[c];
         bestPos = chunkPos[c];
       }
-    if (bestPos == -1) {
-      // Every candidate sits on a leader (repeated points). Take the first
-      // unmarked position so that exactly LeaderCount - 2 get marked.
-      for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p)
-        if (route[p] != -1) {
-          bestPos = p;
-          break;
-        }
-    }
+    if (bestPos == -1) bestPos = FirstUnmarked(StartPos, EndPos);
     ++i;
     leaders[i] = route[bestPos];
     route[bestPos] = -1;
   }
+}
+
+// The same picks with a double copy of the segment read in route order:
+// every candidate keeps its nearest-leader square in double, and only those
+// whose double square is too close to the best one to call get their
+// distance worked out in extended, exactly as Distance gives it.
+void SelectFiltered(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+  inar& leaders = w.Leaders;
+  int32_t* route = Route.data();
+  const int32_t inner = EndPos - StartPos - 1;
+  GrowTo(w.Square, inner);
+  double* const sq = w.Square.data();  // index i stands for position StartPos + 1 + i
+  const double* const xy = w.XY.data() + 2;
+  const double* const first = w.XY.data();
+  const double* const last = w.XY.data() + 2 * (EndPos - StartPos);
+  const int32_t* const rp = route + StartPos + 1;
+  ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) {
+    for (int32_t k = lo; k < hi; ++k)
+      sq[k] = rp[k] == -1 ? -HUGE_VAL : std::min(Square(xy + 2 * k, first), Square(xy + 2 * k, last));
+  });
+  const double slack2 = 2 * w.Slack;
+  const auto threshold = [&](double top) { return top - slack2 - std::fabs(top) * RootTie; };
+
+  const int32_t chunks = ParallelChunks(w, inner);
+  std::vector<double> chunkTop(chunks);
+  std::vector<std::vector<int32_t>> chunkNear(chunks);
+  std::vector<char> chunkFull(chunks);
+  std::vector<int32_t> picked(LeaderCount);  // route positions of the leaders picked
+  for (int32_t i = 1; i < LeaderCount - 1;) {
+    const bool update = i > 1;
+    const double* const newest = update ? xy + 2 * (picked[i] - StartPos - 1) : nullptr;
+    ParallelFor(w, inner, [&](int32_t chunk, int32_t lo, int32_t hi) {
+      std::vector<int32_t>& near = chunkNear[chunk];
+      near.clear();
+      double top = -HUGE_VAL, floor = -HUGE_VAL;
+      bool full = false;
+      for (int32_t k = lo; k < hi; ++k) {
+        double v = sq[k];
+        if (v == -HUGE_VAL) continue;  // a leader
+        if (update) {
+          const double d = Square(xy + 2 * k, newest);
+          if (d < v) sq[k] = v = d;
+        }
+        if (v < floor) continue;
+        if (v > top) {
+          top = v;
+          floor = threshold(top);
+          std::size_t kept = 0;
+          for (const int32_t j : near)
+            if (sq[j] >= floor) near[kept++] = j;
+          near.resize(kept);
+        }
+        if (full) continue;
+        if (near.size() == NearCap) {
+          full = true;
+          near.clear();
+          continue;
+        }
+        near.push_back(k);
+      }
+      chunkTop[chunk] = top;
+      chunkFull[chunk] = full;
+    });
+    double top = -HUGE_VAL;
+    for (int32_t c = 0; c < chunks; ++c) top = std::max(top, chunkTop[c]);
+    const double floor = threshold(top);
+    Extended best = 0.0L;
+    int32_t bestIndex = -1;
+    const auto consider = [&](int32_t k) {
+      if (rp[k] == -1 || !(sq[k] >= floor)) return;
+      Extended m = ExtInfinity;
+      for (int32_t l = 0; l <= i; ++l) {
+        const Extended d = ExtSqrt(ExactSquare(rp[k], leaders[l]));
+        if (d < m) m = d;
+      }
+      if (m > best) {
+        best = m;
+        bestIndex = k;
+      }
+    };
+    for (int32_t c = 0; c < chunks; ++c) {
+      if (!chunkFull[c]) {
+        for (const int32_t k : chunkNear[c]) consider(k);
+        continue;
+      }
+      const int32_t lo = static_cast<int32_t>(int64_t{inner} * c / chunks);
+      const int32_t hi = static_cast<int32_t>(int64_t{inner} * (c + 1) / chunks);
+      for (int32_t k = lo; k < hi; ++k) consider(k);
+    }
+    const int32_t bestPos = bestIndex < 0 ? FirstUnmarked(StartPos, EndPos) : StartPos + 1 + bestIndex;
+    ++i;
+    picked[i] = bestPos;
+    leaders[i] = route[bestPos];
+    route[bestPos] = -1;
+    sq[bestPos - StartPos - 1] = -HUGE_VAL;
+  }
+}
+}  // namespace
+
+void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
+  const int32_t n = EndPos - StartPos + 1;
+  GrowTo(w.XY, 2 * static_cast<size_t>(n));
+  double* const xy = w.XY.data();
+  const int32_t* const rp = Route.data() + StartPos;
+  const int32_t chunks = ParallelChunks(w, n);
+  std::vector<Extended> chunkMax(chunks, 0.0L);
+  std::vector<char> chunkBad(chunks, 0);
+  ParallelFor(w, n, [&](int32_t chunk, int32_t lo, int32_t hi) {
+    Extended most = 0.0L;
+    bool bad = false;
+    for (int32_t p = lo; p < hi; ++p) {
+      const int32_t v = rp[p];
+      if (v == -1) {
+        xy[2 * p] = xy[2 * p + 1] = 0;
+        continue;
+      }
+      const Extended x = Nodes[v].X, y = Nodes[v].Y;
+      const Extended ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+      if (!(ax <= FilterHigh && ay <= FilterHigh)) bad = true;
+      most = std::max(most, std::max(ax, ay));
+      xy[2 * p] = static_cast<double>(x);
+      xy[2 * p + 1] = static_cast<double>(y);
+    }
+    chunkMax[chunk] = most;
+    chunkBad[chunk] = bad;
+  });
+  Extended most = 0.0L;
+  bool bad = false;
+  for (int32_t c = 0; c < chunks; ++c) {
+    most = std::max(most, chunkMax[c]);
+    bad = bad || chunkBad[c];
+  }
+  // With M the largest magnitude and u = 2^-53, a double square differs
+  // from the extended one by less than 57 u M^2: rounding each coordinate
+  // to double (u M), the difference (2 u M), the two squares and their sum
+  // (3 u 8 M^2), and the extended square's own rounding. The slack is eight
+  // times that. All coordinates zero is exact.
+  w.Filtered = !bad && (most == 0 || most >= FilterLow);
+  const double m = static_cast<double>(most);
+  w.Slack = m * m * 0x1p-44;
+}
+
+// Each candidate keeps its nearest-leader distance from pick to pick and only
+// measures the newest leader: the minimum is the same value the full rescan
+// would find, so the picks are the same.
+void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+  inar& leaders = w.Leaders;
+  GrowTo(leaders, LeaderCount);
+  leaders[0] = Route[StartPos];
+  leaders[1] = Route[EndPos];  // stands in slot 1 while picking, moves to the end below
+  StreamSegment(w, StartPos, EndPos);
+  if (w.Filtered)
+    SelectFiltered(w, StartPos, EndPos, LeaderCount);
+  else
+    SelectExact(w, StartPos, EndPos, LeaderCount);
   leaders[1] = leaders[LeaderCount - 1];
-  leaders[LeaderCount - 1] = route[EndPos];
+  leaders[LeaderCount - 1] = Route[EndPos];
 }
 
 void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {

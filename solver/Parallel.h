@@ -4,6 +4,8 @@
 // passes spread whole segments over the threads instead.
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,6 +13,42 @@
 #include "Workspace.h"
 
 extern int32_t ParallelLoopMin;  // loops shorter than this stay on one thread; tests lower it
+
+// Runs job(t) for every t in [0, count): job 0 on the caller's thread, the
+// others on helper threads where they can be made and on the caller where
+// not. Every thread is joined before anything is thrown, and the first
+// exception (in job order) is rethrown on the caller: a throw that left a
+// joinable std::thread behind would end the program.
+template <typename Job>
+void RunOnThreads(int32_t count, Job job) {
+  std::vector<std::exception_ptr> errors(count);
+  std::vector<std::thread> helpers;
+  helpers.reserve(count > 0 ? count - 1 : 0);
+  int32_t made = 1;
+  try {
+    for (; made < count; ++made)
+      helpers.emplace_back([&job, &errors, made] {
+        try {
+          UseExtendedPrecision();
+          job(made);
+        } catch (...) {
+          errors[made] = std::current_exception();
+        }
+      });
+  } catch (const std::system_error&) {
+    // No more threads to be had: this thread does the jobs left over.
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    job(0);
+    for (int32_t t = made; t < count; ++t) job(t);
+  } catch (...) {
+    errors[0] = std::current_exception();
+  }
+  for (std::thread& h : helpers) h.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
 
 // How many chunks ParallelFor cuts a loop of count steps into.
 inline int32_t ParallelChunks(const SolverWorkspace& w, int32_t count) {
@@ -27,18 +65,5 @@ void ParallelFor(const SolverWorkspace& w, int32_t count, Body body) {
     return;
   }
   const auto chunk = [&](int32_t t) { return static_cast<int32_t>(int64_t{count} * t / threads); };
-  std::vector<std::thread> helpers;
-  int32_t next = 1;
-  try {
-    for (; next < threads; ++next)
-      helpers.emplace_back([&, next] {
-        UseExtendedPrecision();
-        body(next, chunk(next), chunk(next + 1));
-      });
-  } catch (const std::system_error&) {
-    // No more threads to be had: this thread does the chunks left over.
-  }
-  body(0, chunk(0), chunk(1));
-  for (int32_t t = next; t < threads; ++t) body(t, chunk(t), chunk(t + 1));
-  for (std::thread& h : helpers) h.join();
+  RunOnThreads(threads, [&](int32_t t) { body(t, chunk(t), chunk(t + 1)); });
 }

@@ -6,9 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <new>
-#include <system_error>
 #include <thread>
-#include <utility>
 
 #include "Parallel.h"
 #include "Workspace.h"
@@ -25,12 +23,25 @@ struct PassSplits {
   inar Positions;
 };
 
+// Route positions that lie in no segment a later pass will split: those
+// outside every segment of the list longer than K.
+int64_t Settled(const inar& boundaries) {
+  const int32_t K = GroupCount;
+  int64_t open = 0;
+  for (std::size_t g = 0; g + 1 < boundaries.size(); g += K)
+    for (int32_t b = 1; b < K; ++b) {
+      const int64_t inner = boundaries[g + b + 1] - boundaries[g + b] - 1;
+      if (inner + 2 > K) open += inner;
+    }
+  return NodeCount - open;
+}
+
 // One pass over the segments of `current`; returns the next boundary list.
 inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<OwnedWorkspace>>& pool) {
   const int32_t K = GroupCount;
   const std::size_t groups = (current.size() - 1) / K;
   const std::size_t segments = groups * (K - 1);
-  const auto segment = [&](SolverWorkspace& w, std::size_t i, PassSplits& out) {
+  const auto split = [&](SolverWorkspace& w, std::size_t i, PassSplits& out) {
     const std::size_t g = i / (K - 1), b = i % (K - 1) + 1;
     if (SplitSegmentIn(w, current[g * K + b], current[g * K + b + 1])) {
       out.Segment.push_back(i);
@@ -41,39 +52,44 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   if (threads <= 1 || segments < ParallelPassMin) {
     // A lone segment may still use the threads inside its split.
     MainWorkspace().InnerThreads = threads;
-    PassSplits splits;
-    for (std::size_t i = 0; i < segments; ++i) segment(MainWorkspace(), i, splits);
-    next.insert(next.end(), splits.Positions.begin(), splits.Positions.end());
+    for (std::size_t i = 0; i < segments; ++i) {
+      const std::size_t g = i / (K - 1), b = i % (K - 1) + 1;
+      if (SplitSegmentIn(MainWorkspace(), current[g * K + b], current[g * K + b + 1]))
+        next.insert(next.end(), LeaderPos.begin(), LeaderPos.end());
+    }
     return next;
   }
 
   MainWorkspace().InnerThreads = 1;
   std::vector<PassSplits> splits(threads);
   std::atomic<std::size_t> nextSegment{0};
-  const auto work = [&](SolverWorkspace& w, PassSplits& out) {
-    UseExtendedPrecision();
-    for (std::size_t i; (i = nextSegment.fetch_add(1)) < segments;) segment(w, i, out);
-  };
   while (pool.size() < static_cast<std::size_t>(threads - 1)) pool.push_back(std::make_unique<OwnedWorkspace>());
-  std::vector<std::thread> helpers;
-  try {
-    for (int32_t t = 0; t + 1 < threads; ++t)
-      helpers.emplace_back(work, std::ref(pool[t]->Work), std::ref(splits[t + 1]));
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones made and this one share the pass.
-  }
-  work(MainWorkspace(), splits[0]);
-  for (std::thread& h : helpers) h.join();
+  RunOnThreads(threads, [&](int32_t t) {
+    SolverWorkspace& w = t == 0 ? MainWorkspace() : pool[t - 1]->Work;
+    try {
+      for (std::size_t i; (i = nextSegment.fetch_add(1)) < segments;) split(w, i, splits[t]);
+    } catch (...) {
+      // The other threads stop at their next segment; the pass is lost anyway.
+      nextSegment = segments;
+      throw;
+    }
+  });
 
-  // Back into segment order: (segment, thread, index within that thread).
-  std::vector<std::pair<std::size_t, std::pair<int32_t, std::size_t>>> order;
-  for (int32_t t = 0; t < threads; ++t)
-    for (std::size_t k = 0; k < splits[t].Segment.size(); ++k) order.push_back({splits[t].Segment[k], {t, k}});
-  std::sort(order.begin(), order.end());
-  for (const auto& entry : order) {
-    const inar& positions = splits[entry.second.first].Positions;
-    const auto from = positions.begin() + entry.second.second * K;
-    next.insert(next.end(), from, from + K);
+  // Back into segment order. Each thread took its segments in rising
+  // order, so merging the threads' lists is enough.
+  std::size_t total = 0;
+  for (const PassSplits& t : splits) total += t.Segment.size();
+  next.reserve(1 + total * K);
+  std::vector<std::size_t> at(threads, 0);
+  for (std::size_t made = 0; made < total; ++made) {
+    int32_t from = -1;
+    for (int32_t t = 0; t < threads; ++t)
+      if (at[t] < splits[t].Segment.size() &&
+          (from < 0 || splits[t].Segment[at[t]] < splits[from].Segment[at[from]]))
+        from = t;
+    const auto first = splits[from].Positions.begin() + at[from] * K;
+    next.insert(next.end(), first, first + K);
+    ++at[from];
   }
   return next;
 }
@@ -96,12 +112,16 @@ void SolveRoute() {
   const int32_t threads = SolverThreadCount();
   std::vector<std::unique_ptr<OwnedWorkspace>> pool;
   MainWorkspace().InnerThreads = threads;
-  if (NodeCount > 1 && SplitSegment(0, NodeCount - 1)) {
+  if (NodeCount > 1) {
     inar current{0};
-    current.insert(current.end(), LeaderPos.begin(), LeaderPos.end());
-    for (;;) {
+    if (SplitSegment(0, NodeCount - 1)) current.insert(current.end(), LeaderPos.begin(), LeaderPos.end());
+    ReleaseBuffers(MainWorkspace());
+    for (int32_t pass = 1;; ++pass) {
+      if (SolverHooks.ReportProgress) SolverHooks.ReportProgress(pass, Settled(current), NodeCount);
+      if (current.size() == 1) break;
       inar next = RunPass(current, threads, pool);
-      if (next.size() == 1) break;
+      ReleaseBuffers(MainWorkspace());
+      for (auto& owned : pool) ReleaseBuffers(owned->Work);
       current.swap(next);
     }
   }
@@ -118,9 +138,10 @@ void SolveThread() {
     SolveRoute();
   } catch (const std::bad_alloc&) {
     // The route may hold leader marks (-1) half-way through a split, so
-    // nothing of it is kept for the drawing.
-    Route.clear();
-    Route.shrink_to_fit();
+    // nothing of it is kept for the drawing; the buffers go back too.
+    inar().swap(Route);
+    ReleaseBuffers(MainWorkspace());
+    MainWorkspace().InnerThreads = 1;
     TotalDistance = 0;
     StopCount = StartCount;
     SolveError = "Out of memory";

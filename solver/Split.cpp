@@ -1,10 +1,17 @@
 // The segment split.
 #include <algorithm>
+#include <cmath>
 
 #include "Parallel.h"
 #include "Workspace.h"
 
 namespace {
+// Largest K whose leaders the filtered nearest-leader search keeps on the stack.
+constexpr int32_t MaxFilteredK = 64;
+// Segments at least this long give back the selection's buffer before the
+// split's own are made, which keeps the peak of the first splits down.
+constexpr int32_t BigSegment = 1 << 16;
+
 Extended AngleAtNodes(int32_t a, int32_t v, int32_t b) {
   return AngleAt(Nodes[a].X, Nodes[a].Y, Nodes[v].X, Nodes[v].Y, Nodes[b].X, Nodes[b].Y);
 }
@@ -46,6 +53,39 @@ int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t K) {
   return first;
 }
 
+// The nearest leader as NearestLeader finds it, decided in double where the
+// squares are further apart than rounding can move them (see
+// StreamSegment for the slack); the rest go to the extended squares.
+int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, const int32_t* leaders, int32_t K,
+                        double slack2) {
+  double squares[MaxFilteredK];
+  double least = HUGE_VAL;
+  int32_t first = 0;
+  for (int32_t j = 0; j < K; ++j) {
+    const double dx = p[0] - leaderXY[2 * j], dy = p[1] - leaderXY[2 * j + 1];
+    squares[j] = dx * dx + dy * dy;
+    if (squares[j] < least) {
+      least = squares[j];
+      first = j;
+    }
+  }
+  const double window = least + slack2 + least * RootTie;
+  int32_t close = 0;
+  for (int32_t j = 0; j < K; ++j) close += squares[j] <= window;
+  if (close == 1) return first;
+  Extended best = ExtInfinity;
+  int32_t bestIndex = -1;
+  for (int32_t j = 0; j < K; ++j)
+    if (squares[j] <= window) {
+      const Extended d = Distance(v, leaders[j]);
+      if (d < best) {
+        best = d;
+        bestIndex = j;
+      }
+    }
+  return bestIndex;
+}
+
 // Orders w.Free between Path's two fixed ends into *target.
 void RunSearch(SolverWorkspace& w, inar& target, int32_t offset) {
   const int32_t n = static_cast<int32_t>(w.Free.size()) + 2;
@@ -80,63 +120,79 @@ bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
     RunSearch(w, leaders, 0);
   }
 
-  // Each inner node's nearest leader and, for an inner leader, the side of
-  // the ratio rule depend on that node alone, so long segments work them
-  // out in parallel; the lists are then built in route order.
+  // Each inner node's gap and its place among the gap's two parts depend
+  // on that node alone, so long segments work them out in parallel; the
+  // rewrite then keeps route order within each part.
   const int32_t inner = EndPos - StartPos - 1;
-  std::vector<int32_t>& nearestOf = w.NearestOf;
-  std::vector<char>& before = w.Before;
-  nearestOf.resize(inner);
-  before.resize(inner);
+  if (inner >= BigSegment) std::vector<double>().swap(w.Square);  // selection is over
+  GrowTo(w.Bucket, inner);
+  int32_t* const bucket = w.Bucket.data();
+  const bool filtered = w.Filtered && K <= MaxFilteredK;
+  double leaderXY[2 * MaxFilteredK];
+  if (filtered)
+    for (int32_t j = 0; j < K; ++j) {
+      leaderXY[2 * j] = static_cast<double>(Nodes[leaders[j]].X);
+      leaderXY[2 * j + 1] = static_cast<double>(Nodes[leaders[j]].Y);
+    }
+  const double slack2 = 2 * w.Slack;
+  const double* const xy = w.XY.data() + 2;
+  const int32_t* const rp = Route.data() + StartPos + 1;
   ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) {
     for (int32_t i = lo; i < hi; ++i) {
-      const int32_t v = Route[StartPos + 1 + i];
+      const int32_t v = rp[i];
       if (v == -1) {
-        nearestOf[i] = -1;
+        bucket[i] = -1;
         continue;
       }
+      if (i + 16 < hi && rp[i + 16] >= 0) __builtin_prefetch(&Nodes[rp[i + 16]]);
       // Only infinite distances (coordinates near the top of the extended
       // range) leave no nearest leader; such a node stays with the first
       // leader rather than being lost.
-      const int32_t j = std::max(NearestLeader(v, leaders.data(), K), 0);
-      nearestOf[i] = j;
-      if (j >= 1 && j <= K - 2) {
+      const int32_t j = std::max(filtered ? NearestFiltered(v, xy + 2 * i, leaderXY, leaders.data(), K, slack2)
+                                          : NearestLeader(v, leaders.data(), K),
+                                 0);
+      if (j == 0) {
+        bucket[i] = 0;
+      } else if (j == K - 1) {
+        bucket[i] = 2 * (K - 2);
+      } else {
         const Extended left = Distance(v, leaders[j - 1]) / AngleAtNodes(leaders[j - 1], v, leaders[j]);
         const Extended right = Distance(v, leaders[j + 1]) / AngleAtNodes(leaders[j], v, leaders[j + 1]);
-        before[i] = right > left;  // NaN on either side: after
+        if (right > left)  // NaN on either side: after
+          bucket[i] = 2 * (j - 1) + 1;
+        else
+          bucket[i] = j == K - 2 ? 2 * (K - 2) + 1 : 2 * j;
       }
     }
   });
 
-  // Gap 0 takes the nodes nearest the first leader, gap K-2 those nearest
-  // the last; the nodes of inner leader j follow, in route order, into the
-  // gap before or after it.
-  std::vector<inar>& gaps = w.Gaps;
-  gaps.resize(K - 1);
-  for (inar& list : gaps) list.clear();
+  // Gap g is part 2g then part 2g+1. Gap 0: the nodes nearest the first
+  // leader, then those of inner leader 1 sent before it. Gap g: those of
+  // leader g sent after it, then those of leader g+1 sent before it. The
+  // last gap: the nodes nearest the last leader, then those of leader K-2
+  // sent after it.
+  std::vector<int32_t> start(2 * (K - 1) + 1, 0);
   for (int32_t i = 0; i < inner; ++i)
-    if (nearestOf[i] == 0) gaps[0].push_back(Route[StartPos + 1 + i]);
-  for (int32_t i = 0; i < inner; ++i)
-    if (nearestOf[i] == K - 1) gaps[K - 2].push_back(Route[StartPos + 1 + i]);
-  std::vector<inar>& nearest = w.Nearest;
-  nearest.resize(K);
-  for (inar& list : nearest) list.clear();
-  for (int32_t i = 0; i < inner; ++i) {
-    const int32_t j = nearestOf[i];
-    if (j >= 1 && j <= K - 2) nearest[j].push_back(i);
-  }
-  for (int32_t j = 1; j <= K - 2; ++j)
-    for (const int32_t i : nearest[j]) gaps[before[i] ? j - 1 : j].push_back(Route[StartPos + 1 + i]);
-
+    if (bucket[i] >= 0) ++start[bucket[i] + 1];
   w.LeaderPos.resize(K);
   w.LeaderPos[0] = StartPos;
   w.LeaderPos[K - 1] = EndPos;
-  int32_t pos = StartPos;
+  int32_t at = 0;  // index into the inner positions
   for (int32_t g = 0; g <= K - 2; ++g) {
-    for (const int32_t v : gaps[g]) Route[++pos] = v;
-    Route[++pos] = leaders[g + 1];
-    w.LeaderPos[g + 1] = pos;
+    const int32_t first = start[2 * g + 1], second = start[2 * g + 2];
+    start[2 * g] = at;
+    start[2 * g + 1] = at + first;
+    at += first + second;
+    if (g < K - 2) w.LeaderPos[g + 1] = StartPos + 1 + at++;
   }
+  GrowTo(w.Order, inner);
+  int32_t* const order = w.Order.data();
+  for (int32_t i = 0; i < inner; ++i)
+    if (bucket[i] >= 0) order[start[bucket[i]]++] = rp[i];
+  for (int32_t g = 1; g <= K - 2; ++g) order[w.LeaderPos[g] - StartPos - 1] = leaders[g];
+  // Route[EndPos] already holds the last leader and is the next segment's
+  // first position, which another thread may be reading: it is not written.
+  std::copy(order, order + inner, Route.begin() + StartPos + 1);
   return true;
 }
 

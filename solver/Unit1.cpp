@@ -21,6 +21,7 @@ int64_t StopCount = 0;
 int64_t CounterFrequency = 0;
 int32_t SolverThreads = 0;
 const char* SolveError = nullptr;
+void (*BeforeBufferGrowth)() = nullptr;
 int32_t ParallelLoopMin = 100000;
 
 namespace {
@@ -37,6 +38,15 @@ SolverPlatform SolverHooks = {SteadyCounter, nullptr, nullptr};
 SolverWorkspace& MainWorkspace() {
   static SolverWorkspace main(Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth);
   return main;
+}
+
+void ReleaseBuffers(SolverWorkspace& w) {
+  std::vector<double>().swap(w.XY);
+  std::vector<double>().swap(w.Square);
+  std::vector<Extended>().swap(w.MinDist);
+  std::vector<Extended>().swap(w.MinSquare);
+  std::vector<int32_t>().swap(w.Bucket);
+  std::vector<int32_t>().swap(w.Order);
 }
 
 Extended Distance(int32_t a, int32_t b) {

@@ -36,6 +36,7 @@ extern int64_t StopCount;          // counter reading when it stops
 extern int64_t CounterFrequency;   // counter ticks per second; 0 when there is no counter
 extern int32_t SolverThreads;      // threads a solve may use; 0 means one per core
 extern const char* SolveError;     // why the last solve failed (its route is then empty), or null
+extern void (*BeforeBufferGrowth)();  // test seam, null normally: called before a solver buffer grows, may throw std::bad_alloc
 
 // Euclidean distance of nodes a and b.
 Extended Distance(int32_t a, int32_t b);

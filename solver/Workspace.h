@@ -21,12 +21,15 @@ struct SolverWorkspace {
   inar*& BestOut;
   int32_t& TargetDepth;
 
-  std::vector<Extended> MinDist;    // leader selection: nearest-leader distance per position
+  std::vector<double> XY;           // per position of the segment: X and Y in double, in route order
+  std::vector<double> Square;       // leader selection: nearest-leader square per position, in double
+  std::vector<Extended> MinDist;    // leader selection without the double filter: nearest-leader distance
   std::vector<Extended> MinSquare;  // a square whose sqrt is MinDist, exactly
-  std::vector<int32_t> NearestOf;  // per inner position of a split: its nearest leader, -1 for a leader
-  std::vector<char> Before;       // per inner position: joins the gap before its inner leader
-  std::vector<inar> Nearest;      // per inner leader: its inner positions, in route order
-  std::vector<inar> Gaps;         // gap lists of a split
+  std::vector<int32_t> Bucket;      // per inner position of a split: where its node goes, -1 for a leader
+  std::vector<int32_t> Order;       // the split segment's inner positions as they are rewritten
+  std::vector<int32_t> Near;        // candidates within rounding of the best one
+  double Slack = 0;                 // bound on |double square - extended square| in the segment
+  bool Filtered = false;            // whether XY and Slack hold for the segment being split
   inar Free;                      // candidate list handed to the search
   SearchScratch Search;
   int32_t InnerThreads = 1;       // threads a single long split may use
@@ -41,8 +44,26 @@ struct OwnedWorkspace {
   SolverWorkspace Work{Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth};
 };
 
+// Two extended squares whose double values lie closer than this fraction
+// (plus twice the slack) may share a rounded root, so the double filters
+// leave such pairs to the extended values.
+constexpr double RootTie = 0x1p-50;
+
+// Resizes a solver buffer; the test seam may refuse when it must grow.
+template <typename V>
+void GrowTo(V& buffer, size_t size) {
+  if (size > buffer.capacity() && BeforeBufferGrowth) BeforeBufferGrowth();
+  buffer.resize(size);
+}
+
+// Frees the per-position buffers, which the first splits size to the
+// whole route and later ones need only a fraction of.
+void ReleaseBuffers(SolverWorkspace& w);
+
 SolverWorkspace& MainWorkspace();  // the one bound to the module variables
 
+// Fills w.XY, w.Slack and w.Filtered for Route[StartPos..EndPos].
+void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);
 void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
 void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
                   int32_t LastIndex, int32_t Offset);
