@@ -1,11 +1,10 @@
-// norrevik-route FILE K [--threads N] [--picture FILE.bmp]
-// Solves a node file from the command line: prints the route length, then
+// norrevik-route FILE K [options]: solves a node file or a .tsp file from the
+// command line, optionally improves the route, prints its length and then
 // the route, one node index a line; the solve time goes to stderr.
-#include <cerrno>
-#include <cstdio>
-#include <climits>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,26 +15,157 @@
 
 #include "Errors.h"
 #include "FileIO.h"
+#include "Formats.h"
+#include "Improve.h"
 #include "NodeFile.h"
+#include "NorrevikVersion.h"
+#include "Options.h"
 #include "Picture.h"
+#include "Printable.h"
+#include "Progress.h"
 #include "Unit1.h"
 
 namespace {
-constexpr const char* Usage = "usage: norrevik-route FILE K [--threads N] [--picture FILE.bmp]";
 
-int Fail(const std::string& message) {
+// Exit codes, as --help lists them.
+constexpr int ExitFailed = 1;    // out of memory, or an output not written
+constexpr int ExitBadInput = 2;  // bad command line or input file
+
+int Fail(const std::string& message, int code) {
+  EndProgress();
   std::fprintf(stderr, "norrevik-route: %s\n", message.c_str());
-  return 2;
+  return code;
 }
 
-// A whole decimal number from min to max, nothing else.
-bool ParseCount(const char* text, long min, long max, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtol(text, &end, 10);
-  return end != text && *end == 0 && errno != ERANGE && value >= min && value <= max &&
-         text[0] != ' ' && text[0] != '+';
+std::string ShownPath(const std::string& path) { return PrintableText(path, 300, false); }
+
+bool HasTspExtension(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos) return false;
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext == ".tsp";
 }
+
+// The first bytes of a file, enough to tell the formats apart; empty when
+// it cannot be read (the reader proper then reports why).
+std::string FileHead(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::string();
+  char buffer[4096];
+  const std::size_t got = std::fread(buffer, 1, sizeof buffer, f);
+  std::fclose(f);
+  return std::string(buffer, got);
+}
+
+// The file's name without folder and extension: the TOUR file's NAME when
+// the input has none of its own.
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Reads the input into Nodes; returns whether it was a .tsp file and its name.
+bool LoadInput(const std::string& path, std::string& name) {
+  name = BaseName(path);
+  if (HasTspExtension(path) || LooksLikeTsp(FileHead(path))) {
+    TspFile file = ParseTspText(ReadWholeFile(path));
+    if (!file.Name.empty()) name = file.Name;
+    Nodes = std::move(file.Nodes);
+    return true;
+  }
+  Nodes = ReadNodeFile(path);
+  return false;
+}
+
+int Run(int argc, char** argv) {
+  RouteOptions options;
+  std::string error;
+  switch (ParseOptions(argc, argv, options, error)) {
+    case ParseResult::Help: std::fputs(HelpText, stdout); return 0;
+    case ParseResult::Version: std::printf("norrevik-route %s\n", NORREVIK_VERSION); return 0;
+    case ParseResult::Error: return Fail(error, ExitBadInput);
+    case ParseResult::Run: break;
+  }
+
+  const std::string& input = options.InputPath;
+  bool tsp = false;
+  std::string name;
+  try {
+    tsp = LoadInput(input, name);
+  } catch (const NorrevikError& e) {
+    return Fail(ShownPath(input) + ": " + PrintableMessage(e.what()),
+                e.Kind == ErrorKind::OutOfMemory ? ExitFailed : ExitBadInput);
+  }
+  NodeCount = static_cast<int32_t>(Nodes.size());
+  if (NodeCount == 0) return Fail(ShownPath(input) + ": the file holds no nodes", ExitBadInput);
+
+  GroupCount = options.K;
+  SolverThreads = options.Threads;
+  CounterFrequency = 1000000000;  // the portable counter counts nanoseconds
+  StartProgress(options.Quiet);
+  // Called on this thread between passes, never from the solver's helpers.
+  SolverHooks.ReportProgress = ShowSolveProgress;
+  SolveThread();
+  SolverHooks.ReportProgress = nullptr;
+  if (SolveError) return Fail(SolveError, ExitFailed);
+  const double solveSeconds =
+      static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency);
+
+  double improveSeconds = -1;
+  if (options.Improve) {
+    ImproveOptions improve;
+    improve.Seconds = options.ImproveSeconds;
+    improve.Seed = options.Seed;
+    improve.Kicks = options.Kicks;
+    improve.Progress = ShowImproveProgress;
+    const auto start = std::chrono::steady_clock::now();
+    ImproveRoute(Route, improve);
+    improveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The length exactly as the solve totals it, so that an improved and a
+    // plain route compare on the same measure.
+    UseExtendedPrecision();
+    TotalDistance = 0;
+    for (int32_t i = 0; i + 1 < NodeCount; ++i) TotalDistance += Distance(Route[i], Route[i + 1]);
+  }
+  EndProgress();
+
+  const auto write = [&](const std::string& path, const auto& make) -> bool {
+    if (path.empty()) return true;
+    try {
+      WriteFileAtomically(path, make());
+      return true;
+    } catch (const NorrevikError& e) {
+      error = ShownPath(path) + ": " + e.what();
+      return false;
+    }
+  };
+  const bool written =
+      write(options.PicturePath,
+            [&] {
+              // The picture as the window shows it after a solve.
+              if (tsp) FitPixelsToPicture(Nodes);
+              CreatePicture();
+              RedrawNodes();
+              DrawRoute();
+              const std::vector<uint8_t> bmp = EncodePictureBmp();
+              return std::string(bmp.begin(), bmp.end());
+            }) &&
+      write(options.TourPath, [&] { return TourText(name, Route, TotalDistance); }) &&
+      write(options.SvgPath, [&] { return SvgText(Nodes, Route); });
+  if (!written) return Fail(error, ExitFailed);
+
+  std::printf("%.21Lg\n", TotalDistance);
+  for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
+  if (std::fflush(stdout) != 0) return Fail("the route could not be written to the standard output", ExitFailed);
+  std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
+  if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,58 +173,11 @@ int main(int argc, char** argv) {
   // Text mode would turn every "\n" into CR LF; both builds print the same bytes.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  std::vector<std::string> plain;
-  std::string picturePath;
-  long threads = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--threads" || arg == "--picture") {
-      if (i + 1 >= argc) return Fail(arg + " needs a value\n" + Usage);
-      const char* value = argv[++i];
-      if (arg == "--picture") {
-        picturePath = value;
-      } else if (!ParseCount(value, 1, 256, threads)) {
-        return Fail(std::string("--threads takes a number from 1 to 256, not '") + value + "'");
-      }
-    } else {
-      plain.push_back(arg);
-    }
-  }
-  if (plain.size() != 2) return Fail(Usage);
-  long k = 0;
-  if (!ParseCount(plain[1].c_str(), LONG_MIN, LONG_MAX, k)) return Fail("K is not a number: '" + plain[1] + "'");
-  if (k < 3) return Fail("K must be at least 3, not " + plain[1]);
-  if (k > INT32_MAX) return Fail("K is too large: " + plain[1]);
-
+  // The solve reports its own shortage through SolveError; this catches the
+  // rest (reading, improving, writing), so that no shortage ends in an abort.
   try {
-    Nodes = ReadNodeFile(plain[0]);
-  } catch (const NorrevikError& e) {
-    return Fail(plain[0] + ": " + e.what());
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("Out of memory", ExitFailed);
   }
-  NodeCount = static_cast<int32_t>(Nodes.size());
-  if (NodeCount == 0) return Fail(plain[0] + ": the file holds no nodes");
-
-  GroupCount = static_cast<int32_t>(k);
-  SolverThreads = static_cast<int32_t>(threads);
-  CounterFrequency = 1000000000;  // the portable counter counts nanoseconds
-  SolveRoute();
-
-  if (!picturePath.empty()) {
-    // The picture as the window shows it after a solve.
-    CreatePicture();
-    RedrawNodes();
-    DrawRoute();
-    try {
-      const std::vector<uint8_t> bmp = EncodePictureBmp();
-      WriteFileAtomically(picturePath, std::string(bmp.begin(), bmp.end()));
-    } catch (const NorrevikError& e) {
-      return Fail(picturePath + ": " + e.what());
-    }
-  }
-
-  std::printf("%.21Lg\n", TotalDistance);
-  for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
-  std::fprintf(stderr, "solve seconds: %.6f\n",
-               static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency));
-  return 0;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The route-solving field's file formats next to the node file: the .tsp
+// coordinate file as input, the TOUR file and an SVG picture as output.
+// Nothing here touches the solver's state; the callers pass nodes and routes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+
+// A .tsp file's nodes, in the order of their ids (id 1 is node 0), with
+// X and Y as written and PX, PY left 0: pixels mean nothing for such files.
+struct TspFile {
+  std::string Name;  // the NAME entry, or empty
+  std::vector<TNode> Nodes;
+};
+
+// Whether bytes (the start of a file is enough) open like a .tsp file: the
+// first non-blank line is a "KEY : VALUE" header line. A node file's first
+// line is two numbers and never holds a colon.
+bool LooksLikeTsp(const std::string& bytes);
+
+// Reads the header (NAME, TYPE : TSP, COMMENT, DIMENSION, EDGE_WEIGHT_TYPE
+// EUC_2D or CEIL_2D), then NODE_COORD_SECTION with DIMENSION lines "id x y"
+// and an optional EOF. Raises a conversion error whose one-line message
+// names the line and what is wrong with it.
+TspFile ParseTspText(const std::string& bytes);
+
+// The TOUR file of an open route: NAME, COMMENT, TYPE : TOUR, DIMENSION,
+// TOUR_SECTION with the 1-based ids in route order, -1, EOF.
+std::string TourText(const std::string& name, const std::vector<int32_t>& route, Extended length);
+
+// An SVG picture of nodes and route: the route as a polyline, every node a
+// ring, the start a red and the end a blue disc, in the nodes' own
+// coordinates with Y growing downward as in the window. The view box is the
+// points' bounding box with a margin of 3% of its larger side.
+std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route);
+
+// Pixels for a file whose coordinates are not in the unit square: the
+// bounding box, aspect kept, is mapped onto 0.015 .. 0.985 of the picture
+// (as Generate places its nodes) and PX, PY set from that.
+void FitPixelsToPicture(std::vector<TNode>& nodes);

@@ -1,0 +1,159 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "Printable.h"
+
+const char* const HelpText =
+    "usage: norrevik-route FILE K [options]\n"
+    "\n"
+    "Finds a short open route through the points of FILE: from the first point\n"
+    "to the last, every other point once. Prints the route length, then the\n"
+    "route, one point index (0-based, in file order) a line; the solve time\n"
+    "goes to stderr.\n"
+    "\n"
+    "FILE  a node file (one point a line: X, a blank, Y; \".\" as the decimal\n"
+    "      separator) or a .tsp file (NODE_COORD_SECTION, EDGE_WEIGHT_TYPE\n"
+    "      EUC_2D or CEIL_2D), told apart by the extension .tsp or by a\n"
+    "      \"KEY : VALUE\" first line. Lengths are plain Euclidean, in the\n"
+    "      file's own units, never rounded.\n"
+    "K     groups per split, at least 3 (13 in the window). Larger is\n"
+    "      shorter and slower; past about 20 much slower.\n"
+    "\n"
+    "options:\n"
+    "  --threads N         solver threads, 1 to 256 (default: one per core)\n"
+    "  --improve           shorten the route after the solve with 2-opt and\n"
+    "                      Or-opt moves; the first and last point stay\n"
+    "  --improve=SECONDS   the same, then keep perturbing and improving for\n"
+    "                      SECONDS (0 to 1000000, fractions allowed)\n"
+    "  --kicks N           perturb exactly N times instead of for SECONDS: the\n"
+    "                      same N and seed give the same route (implies --improve)\n"
+    "  --seed N            seed of the perturbations, 0 to 2^64-1 (default 1)\n"
+    "  --tour FILE         also write the route as a TOUR file (1-based ids)\n"
+    "  --svg FILE          also write points and route as an SVG picture\n"
+    "  --picture FILE.bmp  also write the picture as the window shows it\n"
+    "                      (400 x 400; a .tsp file's points are scaled to fit)\n"
+    "  --quiet             no progress line on a terminal\n"
+    "  --help              this text\n"
+    "  --version           the version\n"
+    "Options take their value as --opt VALUE or --opt=VALUE. Output files are\n"
+    "replaced whole, or left as they were if writing fails.\n"
+    "\n"
+    "exit codes:\n"
+    "  0  route printed (and every file asked for written)\n"
+    "  1  the run failed: out of memory, or an output could not be written\n"
+    "  2  bad command line or bad input file; nothing was solved\n"
+    "Every error is one line on stderr.\n";
+
+namespace {
+
+std::string Shown(const std::string& text) { return "'" + PrintableText(text, 40, false) + "'"; }
+
+// A whole decimal number, digits only, up to max.
+bool ParseWhole(const std::string& text, unsigned long long max, unsigned long long& value) {
+  if (text.empty() || text.size() > 20) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  errno = 0;
+  value = std::strtoull(text.c_str(), nullptr, 10);
+  return errno != ERANGE && value <= max;
+}
+
+// Seconds: digits, optionally a point and more digits; no sign, no exponent.
+bool ParseSeconds(const std::string& text, double& value) {
+  std::size_t i = 0, digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  if (digits == 0 || i != text.size() || text.size() > 30) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return value <= 1000000;
+}
+
+// K as the tool has always read it: a whole number with an optional minus.
+// long long, not long: long has 32 bits on Windows and the two builds must
+// say the same about a K of ten digits.
+bool ParseK(const std::string& text, long long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return end != text.c_str() && *end == 0 && errno != ERANGE && text[0] != ' ' && text[0] != '+';
+}
+
+}  // namespace
+
+ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::string& error) {
+  std::string plain[2];
+  int plainCount = 0;
+  bool optionsEnd = false;
+  const auto fail = [&](const std::string& message) {
+    error = message;
+    return ParseResult::Error;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnd || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      if (arg == "-h") return ParseResult::Help;
+      if (plainCount == 2) return fail("usage: norrevik-route FILE K [options]; one argument too many: " + Shown(arg));
+      plain[plainCount++] = arg;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const bool inlineValue = equals != std::string::npos;
+    std::string value = inlineValue ? arg.substr(equals + 1) : std::string();
+
+    if (name == "--help" || name == "--version" || name == "--quiet" || name == "--improve") {
+      if (name == "--improve") {
+        options.Improve = true;
+        if (inlineValue && !ParseSeconds(value, options.ImproveSeconds))
+          return fail("--improve takes a number of seconds from 0 to 1000000, not " + Shown(value));
+        continue;
+      }
+      if (inlineValue) return fail(name + " takes no value");
+      if (name == "--help") return ParseResult::Help;
+      if (name == "--version") return ParseResult::Version;
+      options.Quiet = true;
+      continue;
+    }
+    if (name != "--threads" && name != "--picture" && name != "--tour" && name != "--svg" && name != "--seed" &&
+        name != "--kicks")
+      return fail("unknown option " + Shown(name) + " (see --help)");
+    if (!inlineValue) {
+      if (i + 1 >= argc) return fail(name + " needs a value");
+      value = argv[++i];
+    }
+    unsigned long long number = 0;
+    if (name == "--threads") {
+      if (!ParseWhole(value, 256, number) || number < 1)
+        return fail("--threads takes a number from 1 to 256, not " + Shown(value));
+      options.Threads = static_cast<int32_t>(number);
+    } else if (name == "--seed") {
+      if (!ParseWhole(value, ULLONG_MAX, number))
+        return fail("--seed takes a whole number from 0 to 18446744073709551615, not " + Shown(value));
+      options.Seed = number;
+    } else if (name == "--kicks") {
+      if (!ParseWhole(value, INT64_MAX, number))
+        return fail("--kicks takes a whole number from 0 to 9223372036854775807, not " + Shown(value));
+      options.Kicks = static_cast<int64_t>(number);
+      options.Improve = true;
+    } else {
+      if (value.empty()) return fail(name + " needs a file name");
+      (name == "--picture" ? options.PicturePath : name == "--tour" ? options.TourPath : options.SvgPath) = value;
+    }
+  }
+  if (plainCount != 2) return fail("usage: norrevik-route FILE K [options] (see --help)");
+  options.InputPath = plain[0];
+  long long k = 0;
+  if (!ParseK(plain[1], k)) return fail("K is not a number: " + Shown(plain[1]));
+  if (k < 3) return fail("K must be at least 3, not " + PrintableText(plain[1], 40, false));
+  if (k > INT32_MAX) return fail("K is too large: " + PrintableText(plain[1], 40, false));
+  options.K = static_cast<int32_t>(k);
+  return ParseResult::Run;
+}

@@ -1,0 +1,37 @@
+#include "Printable.h"
+
+namespace {
+// Long enough for any number a person would type, short enough for a line.
+constexpr std::size_t FieldBytes = 40;
+constexpr std::size_t MessageBytes = 400;
+}  // namespace
+
+std::string PrintableText(const std::string& text, std::size_t maxBytes, bool escapeHigh) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  const std::size_t shown = text.size() > maxBytes ? maxBytes : text.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 32 || c == 127 || (escapeHigh && c >= 128)) {
+      out += "\\x";
+      out += Hex[c >> 4];
+      out += Hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (shown < text.size()) out += "...";
+  return out;
+}
+
+std::string PrintableMessage(const std::string& message) {
+  static const std::string Tail = "' is not a valid floating point value";
+  if (message.size() > Tail.size() && message[0] == '\'' &&
+      message.compare(message.size() - Tail.size(), Tail.size(), Tail) == 0) {
+    const std::string field = message.substr(1, message.size() - 1 - Tail.size());
+    return "'" + PrintableText(field, FieldBytes, true) + Tail;
+  }
+  return PrintableText(message, MessageBytes, false);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Text from files and command lines made fit to echo in a one-line message:
+// a stray byte of a binary file must not reach the user's terminal.
+#include <cstddef>
+#include <string>
+
+// Bytes below 32, byte 127, the backslash and (when escapeHigh) bytes of
+// 128 and up as \xNN (the backslash as \\); a text longer than maxBytes is
+// cut there and ends in "...". File names keep their high bytes: they are
+// the user's own letters, not noise.
+std::string PrintableText(const std::string& text, std::size_t maxBytes, bool escapeHigh);
+
+// A reader's error message with the field it quotes made printable and
+// shortened ("'<field>' is not a valid floating point value"); any other
+// message with its control bytes escaped.
+std::string PrintableMessage(const std::string& message);

@@ -1,0 +1,83 @@
+#include "Progress.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#define NORREVIK_ISATTY _isatty
+#define NORREVIK_FILENO _fileno
+#else
+#include <unistd.h>
+#define NORREVIK_ISATTY isatty
+#define NORREVIK_FILENO fileno
+#endif
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+bool Enabled = false;
+Clock::time_point Start;
+Clock::time_point LastShown;
+std::size_t ShownWidth = 0;  // characters of the line on screen, 0 when none
+
+double SecondsSince(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// At most ten lines a second, and none in the first tenth: a run that ends
+// at once leaves no flicker behind.
+bool Due() {
+  if (!Enabled) return false;
+  const Clock::time_point now = Clock::now();
+  if (now - Start < std::chrono::milliseconds(100) || now - LastShown < std::chrono::milliseconds(100))
+    return false;
+  LastShown = now;
+  return true;
+}
+
+void Show(const char* text) {
+  std::string line = "\r";
+  line += text;
+  const std::size_t width = line.size() - 1;
+  // Blanks over what is left of a longer earlier line.
+  if (width < ShownWidth) line.append(ShownWidth - width, ' ');
+  ShownWidth = width > ShownWidth ? width : ShownWidth;
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+}  // namespace
+
+void StartProgress(bool quiet) {
+  Enabled = !quiet && NORREVIK_ISATTY(NORREVIK_FILENO(stderr));
+  Start = Clock::now();
+  LastShown = Start - std::chrono::seconds(1);
+  ShownWidth = 0;
+}
+
+void ShowSolveProgress(int32_t Pass, int64_t Settled, int64_t Total) {
+  if (!Due()) return;
+  const int percent = Total > 0 ? static_cast<int>(Settled * 100 / Total) : 100;
+  char text[96];
+  std::snprintf(text, sizeof text, " pass %d, %d%% placed, %.1f s", static_cast<int>(Pass), percent,
+                SecondsSince(Start));
+  Show(text);
+}
+
+void ShowImproveProgress(double Elapsed, double Length) {
+  if (!Due()) return;
+  char text[96];
+  std::snprintf(text, sizeof text, " improving, length %.6g, %.1f s", Length, Elapsed);
+  Show(text);
+}
+
+void EndProgress() {
+  if (ShownWidth > 0) {
+    std::fputs(("\r" + std::string(ShownWidth, ' ') + "\r").c_str(), stderr);
+    std::fflush(stderr);
+  }
+  ShownWidth = 0;
+  Enabled = false;
+}

@@ -1,0 +1,193 @@
+// The .tsp reader. The format's files come from many hands: keys in any
+// case, blanks or none around the colon, tabs between the numbers, CR LF,
+// a byte-order mark; all of that is read. What the solver cannot use (other
+// distance types, explicit matrices, other problem types) is refused with
+// the line that says so.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "Formats.h"
+#include "NumberText.h"
+#include "Printable.h"
+
+namespace {
+
+[[noreturn]] void Refuse(std::size_t line, const std::string& what) {
+  throw NorrevikError(ErrorKind::Convert, line > 0 ? "line " + std::to_string(line) + ": " + what : what);
+}
+
+std::string Quoted(const std::string& text) { return "'" + PrintableText(text, 40, true) + "'"; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string Trim(const std::string& text) {
+  std::size_t from = 0, to = text.size();
+  while (from < to && IsBlank(text[from])) ++from;
+  while (to > from && IsBlank(text[to - 1])) --to;
+  return text.substr(from, to - from);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+bool IsKeyChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Where a reader stands in the file's bytes: lines end at LF, a final
+// line needs none, and a byte-order mark before the first line is dropped.
+struct LineCursor {
+  const std::string& Bytes;
+  std::size_t Pos;
+  std::size_t Number;  // 1-based number of the line NextLine gave last
+};
+
+LineCursor StartLines(const std::string& bytes) {
+  return LineCursor{bytes, bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? std::size_t{3} : 0, 0};
+}
+
+// The next line, trimmed of blanks and CR; false at the end of the bytes.
+bool NextLine(LineCursor& cursor, std::string& line) {
+  if (cursor.Pos >= cursor.Bytes.size()) return false;
+  std::size_t end = cursor.Bytes.find('\n', cursor.Pos);
+  if (end == std::string::npos) end = cursor.Bytes.size();
+  line = Trim(cursor.Bytes.substr(cursor.Pos, end - cursor.Pos));
+  cursor.Pos = end + 1;
+  ++cursor.Number;
+  return true;
+}
+
+// A whole decimal number from 1 to max, or 0 when the text is anything else.
+int64_t PositiveCount(const std::string& text, int64_t max) {
+  if (text.empty() || text.size() > 18) return 0;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value <= max ? value : 0;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+    if (pos > start) fields.push_back(line.substr(start, pos - start));
+  }
+  return fields;
+}
+
+bool IsSectionLine(const std::string& trimmed, const char* section) {
+  const std::string upper = Upper(trimmed);
+  const std::string name = section;
+  if (upper.compare(0, name.size(), name) != 0) return false;
+  const std::string rest = Trim(upper.substr(name.size()));
+  return rest.empty() || rest == ":";
+}
+
+Extended Coordinate(const std::string& text, std::size_t line, const char* axis) {
+  try {
+    return TextToNumber(text);
+  } catch (const NorrevikError&) {
+    Refuse(line, std::string(axis) + " " + Quoted(text) + " is not a number");
+  }
+}
+
+}  // namespace
+
+bool LooksLikeTsp(const std::string& bytes) {
+  LineCursor cursor = StartLines(bytes);
+  std::string line;
+  while (NextLine(cursor, line)) {
+    if (line.empty()) continue;
+    std::size_t i = 0;
+    while (i < line.size() && IsKeyChar(line[i])) ++i;
+    if (i == 0) return false;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    return i < line.size() && line[i] == ':';
+  }
+  return false;
+}
+
+TspFile ParseTspText(const std::string& bytes) {
+  LineCursor cursor = StartLines(bytes);
+  std::string line;
+  TspFile file;
+  int64_t dimension = 0;
+  bool haveType = false;
+
+  // The header, up to NODE_COORD_SECTION.
+  for (;;) {
+    if (!NextLine(cursor, line)) Refuse(0, "no NODE_COORD_SECTION in the file");
+    const std::size_t number = cursor.Number;
+    if (line.empty()) continue;
+    if (IsSectionLine(line, "NODE_COORD_SECTION")) break;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) Refuse(number, Quoted(line) + " is not a \"KEY : VALUE\" header line");
+    const std::string key = Upper(Trim(line.substr(0, colon)));
+    const std::string value = Trim(line.substr(colon + 1));
+    const std::string upperValue = Upper(value);
+    if (key == "NAME") {
+      file.Name = value;
+    } else if (key == "COMMENT") {
+    } else if (key == "TYPE") {
+      if (upperValue != "TSP") Refuse(number, "TYPE " + Quoted(value) + " is not TSP");
+    } else if (key == "DIMENSION") {
+      dimension = PositiveCount(value, INT32_MAX - 1);
+      if (dimension == 0) Refuse(number, "DIMENSION " + Quoted(value) + " is not a node count from 1 to 2147483646");
+    } else if (key == "EDGE_WEIGHT_TYPE") {
+      if (upperValue != "EUC_2D" && upperValue != "CEIL_2D")
+        Refuse(number, "EDGE_WEIGHT_TYPE " + Quoted(value) + " is not supported, only EUC_2D and CEIL_2D");
+      haveType = true;
+    } else if (key == "NODE_COORD_TYPE") {
+      if (upperValue != "TWOD_COORDS") Refuse(number, "NODE_COORD_TYPE " + Quoted(value) + " is not TWOD_COORDS");
+    } else if (key == "DISPLAY_DATA_TYPE") {
+      // How other programs draw the file; the coordinates serve for that here.
+    } else {
+      Refuse(number, "unknown header entry " + Quoted(key));
+    }
+  }
+  if (dimension == 0) Refuse(cursor.Number, "NODE_COORD_SECTION before any DIMENSION");
+  if (!haveType) Refuse(cursor.Number, "NODE_COORD_SECTION before any EDGE_WEIGHT_TYPE");
+  // Every node line takes at least "1 0 0" and a line end: a huge DIMENSION
+  // in a small file must not reserve memory for nodes that cannot be there.
+  if (static_cast<uint64_t>(dimension) * 6 > bytes.size() + 1)
+    Refuse(0, "DIMENSION " + std::to_string(dimension) + " is more nodes than the file holds");
+
+  file.Nodes.assign(static_cast<std::size_t>(dimension), TNode{});
+  std::vector<bool> seen(static_cast<std::size_t>(dimension), false);
+  int64_t read = 0;
+  while (read < dimension && NextLine(cursor, line)) {
+    const std::size_t number = cursor.Number;
+    if (line.empty()) continue;
+    if (Upper(line) == "EOF") break;
+    const std::vector<std::string> fields = Fields(line);
+    if (fields.size() != 3) Refuse(number, Quoted(line) + " is not a node line \"id x y\"");
+    const int64_t id = PositiveCount(fields[0], dimension);
+    if (id == 0) Refuse(number, "node id " + Quoted(fields[0]) + " is not from 1 to " + std::to_string(dimension));
+    if (seen[id - 1]) Refuse(number, "node id " + fields[0] + " comes twice");
+    seen[id - 1] = true;
+    TNode& node = file.Nodes[id - 1];
+    node.X = Coordinate(fields[1], number, "x");
+    node.Y = Coordinate(fields[2], number, "y");
+    ++read;
+  }
+  if (read < dimension)
+    Refuse(0, "the file ends after " + std::to_string(read) + " of " + std::to_string(dimension) +
+                  " nodes (DIMENSION)");
+  while (NextLine(cursor, line)) {
+    if (line.empty()) continue;
+    if (Upper(line) == "EOF") break;
+    Refuse(cursor.Number, Quoted(line) + " after the last of " + std::to_string(dimension) + " nodes (DIMENSION)");
+  }
+  return file;
+}
