@@ -30,7 +30,7 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
     minY = std::min(minY, n.Y);
     maxY = std::max(maxY, n.Y);
   }
-  // One spot, or none: a box of side 1 around it still shows the marks.
+  // One spot, or none: marks and margin sized as if the points spanned 1.
   Extended side = std::max(maxX - minX, maxY - minY);
   if (!(side > 0)) side = 1;
   const Extended margin = side * 0.03L;

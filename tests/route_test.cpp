@@ -1,0 +1,170 @@
+// The command-line tool's file formats: the .tsp reader, the TOUR and SVG
+// writers, the picture fit for .tsp coordinates, and the escaping of
+// fields echoed in error messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "Formats.h"
+#include "Printable.h"
+
+namespace {
+
+std::string Header(const std::string& dimension = "3", const std::string& type = "EUC_2D") {
+  return "NAME : t3\nTYPE : TSP\nDIMENSION : " + dimension + "\nEDGE_WEIGHT_TYPE : " + type + "\n";
+}
+
+std::string ReadError(const std::string& text) {
+  try {
+    ParseTspText(text);
+  } catch (const NorrevikError& e) {
+    EXPECT_EQ(e.Kind, ErrorKind::Convert);
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(TspReader, ReadsNodesInIdOrderWhateverTheLayout) {
+  // Lower-case keys, no blanks around the colon, a BOM, CR LF, tabs, ids
+  // out of order, a comment with a colon, blank lines, EOF in lower case.
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "name:demo\r\ncomment : made by: hand\r\ntype: TSP\r\ndimension:  4\r\n"
+      "EDGE_WEIGHT_TYPE\t: CEIL_2D\r\n\r\nNODE_COORD_SECTION\r\n"
+      "3 5.5e2 -7\r\n1\t10\t20\r\n\r\n  4 0.25 1e-3  \r\n2 3 4\r\neof\r\n";
+  const TspFile file = ParseTspText(text);
+  EXPECT_EQ(file.Name, "demo");
+  ASSERT_EQ(file.Nodes.size(), 4u);
+  const Extended want[4][2] = {{10, 20}, {3, 4}, {550, -7}, {0.25L, 0.001L}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(file.Nodes[i].X, want[i][0]) << i;
+    EXPECT_EQ(file.Nodes[i].Y, want[i][1]) << i;
+    EXPECT_EQ(file.Nodes[i].PX, 0);
+    EXPECT_EQ(file.Nodes[i].PY, 0);
+  }
+}
+
+TEST(TspReader, CoordinatesBeyondThePictureAreKept) {
+  // Pixels would overflow for these; the reader must not compute them.
+  const TspFile file = ParseTspText(Header("2") + "NODE_COORD_SECTION\n1 1e15 -3e14\n2 0 0\n");
+  EXPECT_EQ(file.Nodes[0].X, 1e15L);
+  EXPECT_EQ(file.Nodes[0].Y, -3e14L);
+}
+
+TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
+  const std::string section = "NODE_COORD_SECTION\n";
+  const std::string nodes = "1 0 0\n2 1 0\n3 1 1\n";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {Header("3", "GEO") + section + nodes, "line 4: EDGE_WEIGHT_TYPE 'GEO' is not supported, only EUC_2D and CEIL_2D"},
+      {Header("3", "EXPLICIT") + "EDGE_WEIGHT_SECTION\n1 2 3\n", "line 4: EDGE_WEIGHT_TYPE 'EXPLICIT' is not supported, only EUC_2D and CEIL_2D"},
+      {"NAME : x\nTYPE : ATSP\n", "line 2: TYPE 'ATSP' is not TSP"},
+      {"NAME : x\nTYPE : TSP\nEDGE_WEIGHT_TYPE : EUC_2D\n" + section + nodes, "line 4: NODE_COORD_SECTION before any DIMENSION"},
+      {"NAME : x\nDIMENSION : 3\n" + section + nodes, "line 3: NODE_COORD_SECTION before any EDGE_WEIGHT_TYPE"},
+      {Header("three") + section + nodes, "line 3: DIMENSION 'three' is not a node count from 1 to 2147483646"},
+      {Header("0") + section, "line 3: DIMENSION '0' is not a node count from 1 to 2147483646"},
+      {Header("-3") + section + nodes, "line 3: DIMENSION '-3' is not a node count from 1 to 2147483646"},
+      {Header("2000000000") + section + nodes, "DIMENSION 2000000000 is more nodes than the file holds"},
+      {"NAME x\n", "line 1: 'NAME x' is not a \"KEY : VALUE\" header line"},
+      {"NAME : x\nCAPACITY : 5\n", "line 2: unknown header entry 'CAPACITY'"},
+      {Header(), "no NODE_COORD_SECTION in the file"},
+      {Header() + section + "1 0 0\n2 1 0\n", "the file ends after 2 of 3 nodes (DIMENSION)"},
+      {Header() + section + "1 0 0\n2 1 0\nEOF\n3 1 1\n", "the file ends after 2 of 3 nodes (DIMENSION)"},
+      {Header() + section + nodes + "4 2 2\n", "line 9: '4 2 2' after the last of 3 nodes (DIMENSION)"},
+      {Header() + section + "1 0 0\n1 1 0\n3 1 1\n", "line 7: node id 1 comes twice"},
+      {Header() + section + "1 0 0\n4 1 0\n3 1 1\n", "line 7: node id '4' is not from 1 to 3"},
+      {Header() + section + "1 0 0\n2 1\n3 1 1\n", "line 7: '2 1' is not a node line \"id x y\""},
+      {Header() + section + "1 0 0\n2 1,5 0\n3 1 1\n", "line 7: x '1,5' is not a number"},
+      {Header() + section + "1 0 0\n2 1 0x10\n3 1 1\n", "line 7: y '0x10' is not a number"},
+      {Header() + section + "1 0 0\n2 1 \x01\xFF\n3 1 1\n", "line 7: y '\\x01\\xFF' is not a number"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadError(c.text), c.message) << c.text;
+}
+
+TEST(TspReader, ToldApartFromNodeFilesByTheFirstLine) {
+  const struct {
+    const char* text;
+    bool tsp;
+  } cases[] = {
+      {"NAME : x\n", true},      {"\n\n  TYPE:TSP\n", true}, {"DIMENSION\t: 5", true},
+      {"0.5 0.25\n1 1\n", false}, {"", false},                {"\n\n", false},
+      {":x\n", false},           {"1e-3 2\nNAME : x\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeTsp(c.text), c.tsp) << c.text;
+}
+
+TEST(TourWriter, WritesTheOpenRouteOneBased) {
+  EXPECT_EQ(TourText("demo", {0, 2, 1, 3}, 3.5L),
+            "NAME : demo\nCOMMENT : open route from node 1 to node 4, length 3.5\nTYPE : TOUR\n"
+            "DIMENSION : 4\nTOUR_SECTION\n1\n3\n2\n4\n-1\nEOF\n");
+  // A name from a file must not break the header into two entries.
+  const std::string tour = TourText("a\nTYPE : X", {0}, 0);
+  EXPECT_EQ(tour.substr(0, tour.find('\n')), "NAME : a\\x0ATYPE : X");
+}
+
+std::vector<std::string> All(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> found;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[1]);
+  return found;
+}
+
+TEST(SvgWriter, BoxMarksAndRouteFollowThePoints) {
+  // A box 200 wide and 100 high far from the origin, Y as given.
+  const std::vector<TNode> nodes = {{1000, 500, 0, 0}, {1200, 600, 0, 0}, {1100, 550, 0, 0}};
+  const std::string svg = SvgText(nodes, {0, 2, 1});
+  // Margin 3% of the larger side (6) on every side; 800 pixels wide.
+  EXPECT_NE(svg.find("width=\"800\" height=\"423\" viewBox=\"994 494 212 112\""), std::string::npos) << svg;
+  EXPECT_EQ(All(svg, "points=\"([^\"]*)\""), std::vector<std::string>{"1000,500 1100,550 1200,600"});
+  EXPECT_EQ(All(svg, "<circle [^>]*fill=\"red\""), std::vector<std::string>(1));
+  EXPECT_NE(svg.find("<circle cx=\"1000\" cy=\"500\" r=\"1.6\" fill=\"red\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<circle cx=\"1200\" cy=\"600\" r=\"1.6\" fill=\"blue\"/>"), std::string::npos);
+  EXPECT_EQ(All(svg, "(<circle )").size(), 5u);  // three rings, two discs
+}
+
+TEST(SvgWriter, OneSpotStillGetsABox) {
+  // A single node: the box is its margin alone, as if the points spanned
+  // 1, and the end disc (drawn last) lies on top of the start disc.
+  const std::string svg = SvgText({{0.5L, 0.5L, 0, 0}}, {0});
+  EXPECT_NE(svg.find("viewBox=\"0.47 0.47 0.06 0.06\""), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<polyline"), std::string::npos);
+  EXPECT_LT(svg.find("fill=\"red\""), svg.find("fill=\"blue\""));
+}
+
+TEST(PictureFit, LargeCoordinatesLandInsideThePictureWithTheirAspect) {
+  std::vector<TNode> nodes = {{1e12L, 5e11L, 0, 0}, {3e12L, 5e11L, 0, 0}, {2e12L, 1.5e12L, 0, 0}};
+  FitPixelsToPicture(nodes);
+  // 2e12 wide and 1e12 high: x spans 6..394; y spans half that, centred.
+  EXPECT_EQ(nodes[0].PX, 6);
+  EXPECT_EQ(nodes[1].PX, 394);
+  EXPECT_EQ(nodes[2].PX, 200);
+  EXPECT_EQ(nodes[0].PY, 103);
+  EXPECT_EQ(nodes[2].PY, 297);
+
+  std::vector<TNode> same = {{-7, -7, 0, 0}, {-7, -7, 0, 0}};
+  FitPixelsToPicture(same);
+  EXPECT_EQ(same[1].PX, 200);
+  EXPECT_EQ(same[1].PY, 200);
+}
+
+TEST(Printable, BinaryBytesAreEscapedAndLongFieldsCut) {
+  EXPECT_EQ(PrintableText("a\x01\x7F\xC3\xB6\\", 100, true), "a\\x01\\x7F\\xC3\\xB6\\\\");
+  EXPECT_EQ(PrintableText("N\xC3\xB6rrevik\t", 100, false), "N\xC3\xB6rrevik\\x09");
+  EXPECT_EQ(PrintableText("abcdef", 3, true), "abc...");
+
+  EXPECT_EQ(PrintableMessage("'\x1B[31m\x01 ' is not a valid floating point value"),
+            "'\\x1B[31m\\x01 ' is not a valid floating point value");
+  const std::string longField(5000, '7');
+  EXPECT_EQ(PrintableMessage("'" + longField + "' is not a valid floating point value"),
+            "'" + std::string(40, '7') + "...' is not a valid floating point value");
+  EXPECT_EQ(PrintableMessage("File not found"), "File not found");
+}
+
+}  // namespace
