@@ -1,0 +1,125 @@
+#include "Cases.h"
+
+#include <cstring>
+
+#include "Clustered.h"
+#include "Generate.h"
+#include "NodeFile.h"
+
+std::string DataDir = "../shared/data";
+std::string ScratchDir = ".";
+
+namespace {
+constexpr Kind S = Kind::Solve;
+constexpr Source U = Source::Uniform, C = Source::Clustered, F = Source::File;
+constexpr const char* Fnl = "fnl4461.txt";
+constexpr const char* Usa = "usa13509.txt";
+
+// Peer rows come before the --improve rows of the same set: the improve
+// row's target is the peer's length and time.
+const std::vector<Case> Full = {
+    {"u10k-k13", S, U, 10000, 1, nullptr, 13, 0, Plain::Run, true, 0, 0, "-"},
+    {"u10k-k20", S, U, 10000, 1, nullptr, 20, 0, Plain::Skip, true, 0.1, 0, "<= 0.1 s"},
+    {"u10k-k25", S, U, 10000, 1, nullptr, 25, 0, Plain::Skip, true, 0.25, 0, "<= 0.25 s"},
+    {"u10k-k30", S, U, 10000, 1, nullptr, 30, 0, Plain::Skip, true, 0.4, 0, "<= 0.4 s"},
+    {"u10k-k40", S, U, 10000, 1, nullptr, 40, 0, Plain::Skip, true, 5, 0, "reported (aim <= 5 s)"},
+    {"clu200k-k20", S, C, 200000, 7, nullptr, 20, 0, Plain::Skip, true, 2, 0, "<= 2 s"},
+    {"fnl-k13", S, F, 4461, 0, Fnl, 13, 0, Plain::Run, true, 0, 0, "-"},
+    {"fnl-k20", S, F, 4461, 0, Fnl, 20, 0, Plain::Skip, true, 0, 0, "-"},
+    {"fnl-k25", S, F, 4461, 0, Fnl, 25, 0, Plain::Skip, true, 0.5, 0, "<= 0.5 s"},
+    {"usa-k13", S, F, 13509, 0, Usa, 13, 0, Plain::Run, true, 0, 0, "-"},
+    {"usa-k20", S, F, 13509, 0, Usa, 20, 0, Plain::Skip, true, 0, 0, "-"},
+    {"usa-k25", S, F, 13509, 0, Usa, 25, 0, Plain::Skip, true, 0.5, 0, "<= 0.5 s"},
+    {"u1m-k13", S, U, 1000000, 3, nullptr, 13, 0, Plain::Extrapolate, true, 1, 0, "<= 1 s wall"},
+    {"u10m-k13", S, U, 10000000, 9, nullptr, 13, 0, Plain::Extrapolate, false, 12, 80,
+     "<= 12 s wall, <= 80 B/node"},
+    // The largest K the plain solver finishes in seconds, checked bit for bit.
+    {"u45-k17", S, U, 45, 4, nullptr, 17, 0, Plain::Run, true, 0, 0, "-"},
+    {"save-1m", Kind::Save, U, 1000000, 5, nullptr, 0, 0, Plain::Skip, false, 0.2, 0, "<= 0.2 s"},
+    {"load-1m", Kind::Load, U, 1000000, 5, nullptr, 0, 0, Plain::Skip, false, 0.2, 0, "<= 0.2 s"},
+    {"peer-fnl", Kind::Peer, F, 4461, 0, Fnl, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"improve-fnl", Kind::Improve, F, 4461, 0, Fnl, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"peer-usa", Kind::Peer, F, 13509, 0, Usa, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"improve-usa", Kind::Improve, F, 13509, 0, Usa, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"peer-u10k", Kind::Peer, U, 10000, 1, nullptr, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"improve-u10k", Kind::Improve, U, 10000, 1, nullptr, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"peer-u100k", Kind::Peer, U, 100000, 2, nullptr, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"improve-u100k", Kind::Improve, U, 100000, 2, nullptr, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"peer-u1m", Kind::Peer, U, 1000000, 3, nullptr, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"improve-u1m", Kind::Improve, U, 1000000, 3, nullptr, 13, 0, Plain::Skip, false, 0, 0, "-"},
+    {"improve10-fnl", Kind::Improve, F, 4461, 0, Fnl, 13, 10, Plain::Skip, false, 0, 0, "-"},
+    {"improve10-usa", Kind::Improve, F, 13509, 0, Usa, 13, 10, Plain::Skip, false, 0, 0, "-"},
+};
+
+const std::vector<Case> Smoke = {
+    {"smoke-u2k-k8", S, U, 2000, 11, nullptr, 8, 0, Plain::Run, true, 0, 0, "-"},
+    {"smoke-u500-k13", S, U, 500, 12, nullptr, 13, 0, Plain::Run, true, 0, 0, "-"},
+    {"smoke-u33-k14", S, U, 33, 13, nullptr, 14, 0, Plain::Run, true, 0, 0, "-"},
+    {"smoke-clu1500-k9", S, C, 1500, 14, nullptr, 9, 0, Plain::Run, true, 0, 0, "-"},
+};
+}  // namespace
+
+const std::vector<Case>& FullCases() { return Full; }
+const std::vector<Case>& SmokeCases() { return Smoke; }
+
+const Case* FindCase(const std::string& id) {
+  for (const auto* list : {&Full, &Smoke})
+    for (const Case& c : *list)
+      if (id == c.Id) return &c;
+  return nullptr;
+}
+
+std::string CasePath(const Case& c) { return DataDir + "/" + c.File; }
+std::string SaveFile() { return ScratchDir + "/bench-nodes-1m.txt"; }
+
+std::vector<TNode> CaseNodes(const Case& c) {
+  switch (c.From) {
+    case Source::Uniform: return GenerateNodeSet(c.N, c.Seed);
+    case Source::Clustered: return GenerateClustered(c.N, c.Seed);
+    case Source::File: return ReadNodeFile(CasePath(c));
+  }
+  return {};
+}
+
+Extended RouteLength(const inar& route) {
+  UseExtendedPrecision();
+  Extended total = 0;
+  for (size_t i = 0; i + 1 < route.size(); ++i) total += Distance(route[i], route[i + 1]);
+  return total;
+}
+
+bool IsRoute(const inar& r, int32_t n) {
+  if (static_cast<int32_t>(r.size()) != n) return false;
+  if (n == 0) return true;
+  std::vector<char> seen(n, 0);
+  for (int32_t v : r) {
+    if (v < 0 || v >= n || seen[v]) return false;
+    seen[v] = 1;
+  }
+  return r.front() == 0 && r.back() == n - 1;
+}
+
+namespace {
+void Fnv(uint64_t& h, const void* data, size_t size) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+}
+}  // namespace
+
+uint64_t RouteHash(const inar& route, Extended length) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  Fnv(h, route.data(), route.size() * sizeof(int32_t));
+  Fnv(h, &length, 10);
+  return h;
+}
+
+uint64_t NodesHash(const std::vector<TNode>& nodes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const TNode& t : nodes) {
+    Fnv(h, &t.X, 10);
+    Fnv(h, &t.Y, 10);
+    Fnv(h, &t.PX, 4);
+    Fnv(h, &t.PY, 4);
+  }
+  return h;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The benchmark's cases: what each one solves, how it is checked against the
+// plain solver and the target printed beside it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+
+enum class Kind { Solve, Improve, Peer, Save, Load };
+enum class Source { Uniform, Clustered, File };
+// How the plain solver takes part: run and compared, its time scaled by n
+// from the uniform 10^4 K = 13 row, or left out (it would take hours).
+enum class Plain { Run, Extrapolate, Skip };
+
+struct Case {
+  const char* Id;
+  Kind What;
+  Source From;
+  int32_t N;              // nodes; for a file, what it holds
+  uint32_t Seed;          // generator seed (uniform, clustered)
+  const char* File;       // file name in the data folder (Source::File)
+  int32_t K;              // groups of the hierarchical solve
+  double ImproveSeconds;  // --improve=SECONDS; 0 for plain --improve
+  Plain PlainRun;
+  bool OneThread;         // also timed with one thread
+  double TargetSeconds;   // median wall to stay at or under; 0: none
+  double TargetBytes;     // peak RSS bytes a node to stay at or under; 0: none
+  const char* Note;       // what the target says, printed as is
+};
+
+// The full table in the order it is printed.
+const std::vector<Case>& FullCases();
+// A few seconds in all; every case runs the plain solver in-process.
+const std::vector<Case>& SmokeCases();
+const Case* FindCase(const std::string& id);
+
+// Where the real point sets and the load/save file live.
+extern std::string DataDir;
+extern std::string ScratchDir;
+
+std::string CasePath(const Case& c);  // the data file of a Source::File case
+std::string SaveFile();               // the node file that save writes and load reads
+// The node set of a case; throws what the generator or the reader throws.
+std::vector<TNode> CaseNodes(const Case& c);
+// The length of a route, summed exactly as the solver sums TotalDistance.
+Extended RouteLength(const inar& route);
+// Every node once, node 0 first and node n - 1 last.
+bool IsRoute(const inar& r, int32_t n);
+// FNV-1a over the route and the 10 bytes of its length: equal hashes, same route.
+uint64_t RouteHash(const inar& route, Extended length);
+uint64_t NodesHash(const std::vector<TNode>& nodes);
