@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <new>
 #include <numeric>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
+#include "Parallel.h"
 #include "Unit1.h"
 
 namespace {
@@ -320,6 +326,165 @@ TEST_F(SolverTest, LargeExactSearchFollowsAConvexArc) {
     along[n - 1] = n - 1;
     for (int32_t i = 0; i < free; ++i) along[order[i]] = i + 1;
     EXPECT_EQ(Route, along) << free << " free nodes";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Pt> Spread(int n, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_int_distribution<int> grid(15000, 985000);
+  std::vector<Pt> pts(n);
+  for (Pt& p : pts) p = {grid(rng) / 1000000.0L, grid(rng) / 1000000.0L};
+  return pts;
+}
+
+// Solves pts with the given threads, long loops cut into small chunks so
+// that the first splits use their threads too.
+class ThreadedSolve : public SolverTest {
+ protected:
+  void TearDown() override {
+    BeforeBufferGrowth = nullptr;
+    SolverHooks.ReportProgress = nullptr;
+    SolverThreads = 0;
+    ParallelLoopMin = SavedLoopMin;
+  }
+  static void Solve(const std::vector<Pt>& pts, int32_t k, int32_t threads) {
+    Load(pts);
+    GroupCount = k;
+    SolverThreads = threads;
+    ParallelLoopMin = 50;
+    SolveThread();
+  }
+  const int32_t SavedLoopMin = ParallelLoopMin;
+};
+
+// The allocation-failure seam: the FailAt-th buffer growth made on a thread
+// other than the test's own throws, as an exhausted heap would. The test's
+// thread dawdles at its own growths so that the helpers get segments even
+// when the machine is busy.
+std::thread::id TestThread;
+std::atomic<int> HelperGrowths{0};
+int FailAt = 0;
+void FailOnHelperThread() {
+  if (std::this_thread::get_id() == TestThread) {
+    if (HelperGrowths < FailAt) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } else if (++HelperGrowths == FailAt) {
+    throw std::bad_alloc();
+  }
+}
+
+// Out of memory inside a helper thread: the solve ends with its reason and
+// no route, the nodes as they were, and the next solve works.
+TEST_F(ThreadedSolve, AllocationFailureOnAHelperThreadEndsTheSolveCleanly) {
+  const std::vector<Pt> pts = Spread(10000, 7);
+  Solve(pts, 5, 1);
+  ASSERT_EQ(SolveError, nullptr);
+  const inar expected = Route;
+  for (int32_t threads : {2, 3, 4})
+    for (int failAt : {1, 4}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, growth " << failAt);
+      TestThread = std::this_thread::get_id();
+      HelperGrowths = 0;
+      FailAt = failAt;
+      BeforeBufferGrowth = FailOnHelperThread;
+      Solve(pts, 5, threads);
+      BeforeBufferGrowth = nullptr;
+      EXPECT_GE(HelperGrowths.load(), failAt) << "no helper thread grew a buffer";
+      EXPECT_STREQ(SolveError, "Out of memory");
+      EXPECT_TRUE(Route.empty());
+      ASSERT_EQ(Nodes.size(), pts.size());
+      for (size_t i = 0; i < pts.size(); ++i) ASSERT_TRUE(Nodes[i].X == pts[i].x && Nodes[i].Y == pts[i].y);
+      SolveThread();
+      EXPECT_EQ(SolveError, nullptr);
+      EXPECT_EQ(Route, expected);
+    }
+}
+
+// Every helper is joined before the first failure (in chunk order) reaches
+// the caller; a throw with helpers still running would end the program.
+TEST(ParallelForTest, FailureInAChunkReachesTheCallerAfterEveryChunkRan) {
+  inar leaders, leaderPos, path;
+  Extended bestLength = 0;
+  inar* bestOut = nullptr;
+  int32_t targetDepth = 0;
+  SolverWorkspace w(leaders, leaderPos, path, bestLength, bestOut, targetDepth);
+  w.InnerThreads = 4;
+  const int32_t count = ParallelLoopMin + 4;
+  for (int32_t failing : {0, 2, 3}) {
+    std::atomic<int> ran{0};
+    try {
+      ParallelFor(w, count, [&](int32_t chunk, int32_t, int32_t) {
+        ++ran;
+        if (chunk == failing || chunk == 3) throw std::runtime_error("chunk " + std::to_string(chunk));
+      });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), "chunk " + std::to_string(failing));
+    }
+    EXPECT_EQ(ran.load(), 4);
+  }
+}
+
+struct Report {
+  int32_t Pass;
+  int64_t Settled, Total;
+};
+std::vector<Report> Reports;
+void Record(int32_t pass, int64_t settled, int64_t total) { Reports.push_back({pass, settled, total}); }
+
+// Passes count up from 1, the settled count never falls and ends at the
+// node count; the route is the one solved without the hook.
+TEST_F(ThreadedSolve, ProgressCountsPassesAndSettledPositions) {
+  struct Case {
+    int n;
+    int32_t k, threads;
+    size_t atLeast;  // reports a solve of this size must make
+  } cases[] = {{2, 3, 1, 1}, {9, 13, 1, 1}, {500, 3, 1, 6}, {4000, 13, 2, 3}, {4000, 7, 3, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n=" << c.n << " K=" << c.k);
+    const std::vector<Pt> pts = Spread(c.n, c.n);
+    Solve(pts, c.k, c.threads);
+    const inar plain = Route;
+    Reports.clear();
+    SolverHooks.ReportProgress = Record;
+    Solve(pts, c.k, c.threads);
+    SolverHooks.ReportProgress = nullptr;
+    EXPECT_EQ(Route, plain);
+    ASSERT_GE(Reports.size(), c.atLeast);
+    for (size_t i = 0; i < Reports.size(); ++i) {
+      EXPECT_EQ(Reports[i].Pass, static_cast<int32_t>(i + 1));
+      EXPECT_EQ(Reports[i].Total, c.n);
+      if (i > 0) {
+        EXPECT_GE(Reports[i].Settled, Reports[i - 1].Settled);
+      }
+    }
+    EXPECT_EQ(Reports.back().Settled, c.n);
+    if (c.n > 2 * c.k) {
+      EXPECT_LT(Reports.front().Settled, c.n);
+    }
+  }
+}
+
+// Scaling every coordinate by a power of two scales every distance exactly
+// and keeps every comparison, so the route stays; the scales reach past
+// both ends of the range the double filters take, onto the extended path.
+TEST_F(ThreadedSolve, RouteStaysWhenCoordinatesAreScaledByPowersOfTwo) {
+  std::vector<Pt> pts = Spread(1500, 3);
+  for (int i = 0; i < 300; ++i) pts[i * 5] = pts[i * 5 + 1];  // repeated points: ties everywhere
+  for (int i = 0; i < 40; ++i) pts[1000 + i] = {0.25L + i / 80.0L, 0.5L};  // a run on one line
+  for (int32_t k : {3, 8, 13}) {
+    Solve(pts, k, 2);
+    const inar plain = Route;
+    for (int exponent : {-450, -350, 450, 520}) {
+      SCOPED_TRACE(::testing::Message() << "K=" << k << " scale 2^" << exponent);
+      std::vector<Pt> scaled = pts;
+      for (Pt& p : scaled) p = {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent)};
+      Solve(scaled, k, 2);
+      EXPECT_EQ(Route, plain);
+    }
   }
 }
 
