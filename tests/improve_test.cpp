@@ -1,0 +1,227 @@
+// The route improver: a valid route with fixed ends on every input, never
+// longer than what it was given, optimal where the optimum is plain, and
+// the same route again for the same seed and kick count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "Improve.h"
+#include "Unit1.h"
+
+namespace {
+
+struct Pt {
+  Extended x, y;
+};
+
+void Load(const std::vector<Pt>& pts) {
+  Nodes.assign(pts.size(), TNode{});
+  for (size_t i = 0; i < pts.size(); ++i) {
+    Nodes[i].X = pts[i].x;
+    Nodes[i].Y = pts[i].y;
+  }
+  NodeCount = static_cast<int32_t>(pts.size());
+}
+
+Extended Length(const std::vector<int32_t>& route) {
+  Extended total = 0;
+  for (size_t i = 0; i + 1 < route.size(); ++i) total += Distance(route[i], route[i + 1]);
+  return total;
+}
+
+// A fixed-seed generator of our own so the point sets are the same everywhere.
+struct Lcg {
+  uint64_t s;
+  double Next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(s >> 11) * 0x1.0p-53;
+  }
+  int32_t Below(int32_t n) { return static_cast<int32_t>(Next() * n); }
+};
+
+// Node 0 first, node n-1 last, the rest shuffled.
+std::vector<int32_t> ShuffledRoute(int32_t n, uint64_t seed) {
+  std::vector<int32_t> route(n);
+  std::iota(route.begin(), route.end(), 0);
+  Lcg g{seed};
+  for (int32_t i = n - 2; i > 1; --i) std::swap(route[i], route[1 + g.Below(i)]);
+  return route;
+}
+
+std::vector<Pt> RandomPoints(int32_t n, uint64_t seed) {
+  Lcg g{seed};
+  std::vector<Pt> pts(n);
+  for (auto& p : pts) {
+    p.x = g.Next();
+    p.y = g.Next();
+  }
+  return pts;
+}
+
+void ExpectValid(const std::vector<int32_t>& route, const std::vector<int32_t>& input) {
+  ASSERT_EQ(route.size(), input.size());
+  std::vector<int32_t> a = route, b = input;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b) << "not a permutation of the input";
+  if (!route.empty()) {
+    EXPECT_EQ(route.front(), input.front());
+    EXPECT_EQ(route.back(), input.back());
+  }
+}
+
+struct DegenerateCase {
+  std::string name;
+  std::vector<Pt> pts;
+};
+
+std::vector<DegenerateCase> DegenerateCases() {
+  std::vector<DegenerateCase> cases = {
+      {"none", {}},
+      {"one", {{0.5, 0.5}}},
+      {"two", {{0.1, 0.2}, {0.9, 0.8}}},
+      {"three", {{0.1, 0.2}, {0.9, 0.8}, {0.5, 0.1}}},
+      {"four", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}},
+  };
+  auto add = [&cases](const std::string& name, int32_t n, auto at) {
+    std::vector<Pt> pts(n);
+    for (int32_t i = 0; i < n; ++i) pts[i] = at(i);
+    cases.push_back({name, pts});
+  };
+  add("all equal", 60, [](int32_t) { return Pt{0.25, 0.75}; });
+  add("two spots", 60, [](int32_t i) { return i % 3 ? Pt{0.1, 0.1} : Pt{0.9, 0.3}; });
+  add("collinear", 60, [](int32_t i) { return Pt{(i * 37 % 60) / 60.0L, (i * 37 % 60) / 120.0L}; });
+  add("huge", 60, [](int32_t i) { return Pt{1e4000L * (i % 7), -1e4000L * (i % 11)}; });
+  add("tiny", 60, [](int32_t i) { return Pt{1e-4000L * (i % 7), 1e-4000L * (i % 11)}; });
+  add("beyond double", 60, [](int32_t i) { return Pt{(i % 2) ? 1e4900L : -1e4900L, 1e-4900L * i}; });
+  add("one far point", 60, [](int32_t i) { return Pt{i == 30 ? 1e30L : (i % 8) * 0.1L, (i / 8) * 0.1L}; });
+  return cases;
+}
+
+// Every degenerate input gives a valid route with fixed ends, never longer
+// than the input, with and without perturbations.
+TEST(ImproveTest, DegenerateInputsGiveValidRoutes) {
+  for (const DegenerateCase& c : DegenerateCases()) {
+    for (const int64_t kicks : {int64_t{-1}, int64_t{300}}) {
+      SCOPED_TRACE(c.name + (kicks < 0 ? "" : " with kicks"));
+      Load(c.pts);
+      const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
+      std::vector<int32_t> route = input;
+      ImproveOptions options;
+      options.Kicks = kicks;
+      ImproveRoute(route, options);
+      ExpectValid(route, input);
+      EXPECT_LE(Length(route), Length(input));
+    }
+  }
+}
+
+// Points on a line: the only shortest path from the left end to the right
+// end visits them from left to right.
+TEST(ImproveTest, ShuffledLineComesOutSorted) {
+  std::vector<Pt> pts(200);
+  for (int32_t i = 0; i < 200; ++i) pts[i] = {i / 199.0L, 0.5L + i / 400.0L};
+  Load(pts);
+  std::vector<int32_t> route = ShuffledRoute(200, 11);
+  ImproveOptions options;
+  options.Kicks = 2000;
+  ImproveRoute(route, options);
+  std::vector<int32_t> sorted(200);
+  std::iota(sorted.begin(), sorted.end(), 0);
+  EXPECT_EQ(route, sorted);
+}
+
+// Points on a circle, node 0 and node n-1 next to each other: the shortest
+// path goes once round the circle the long way.
+TEST(ImproveTest, ConvexPolygonComesOutInOrder) {
+  const int32_t n = 40;
+  std::vector<Pt> pts(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double a = 6.283185307179586 * i / n;
+    pts[i] = {0.5L + 0.4L * std::cos(a), 0.5L + 0.4L * std::sin(a)};
+  }
+  Load(pts);
+  std::vector<int32_t> route = ShuffledRoute(n, 3);
+  ImproveOptions options;
+  options.Kicks = 2000;
+  ImproveRoute(route, options);
+  std::vector<int32_t> sorted(n);
+  std::iota(sorted.begin(), sorted.end(), 0);
+  EXPECT_EQ(route, sorted);
+}
+
+// One crossing: 0 (0,0) -> 1 (2,1) -> 2 (2,0) -> 3 (0,1) crosses itself;
+// 0, 2, 1, 3 does not and is shorter.
+TEST(ImproveTest, CrossingIsRemoved) {
+  Load({{0, 0}, {2, 1}, {2, 0}, {0, 1}});
+  std::vector<int32_t> route = {0, 1, 2, 3};
+  ASSERT_TRUE(EdgesCross(0, 1, 2, 3));
+  ImproveRoute(route, ImproveOptions{});
+  EXPECT_EQ(route, (std::vector<int32_t>{0, 2, 1, 3}));
+}
+
+// A route that is already the shortest comes back as it was, entry for entry.
+TEST(ImproveTest, OptimalRouteIsKept) {
+  std::vector<Pt> pts(50);
+  for (int32_t i = 0; i < 50; ++i) pts[i] = {i * 0.02L, 0.3L};
+  Load(pts);
+  std::vector<int32_t> route(50);
+  std::iota(route.begin(), route.end(), 0);
+  const std::vector<int32_t> input = route;
+  ImproveOptions options;
+  options.Kicks = 500;
+  ImproveRoute(route, options);
+  EXPECT_EQ(route, input);
+}
+
+// Random points: the local search shortens a shuffled route, perturbations
+// never undo that, and a seed with a kick count repeats its route exactly.
+TEST(ImproveTest, SeededKicksRepeatAndNeverLengthen) {
+  Load(RandomPoints(3000, 17));
+  const std::vector<int32_t> input = ShuffledRoute(NodeCount, 23);
+
+  std::vector<int32_t> local = input;
+  ImproveRoute(local, ImproveOptions{});
+  ExpectValid(local, input);
+  EXPECT_LT(Length(local), Length(input) * 0.5L);
+
+  ImproveOptions options;
+  options.Seed = 9;
+  options.Kicks = 5000;
+  std::vector<int32_t> first = input, second = input, other = input;
+  ImproveRoute(first, options);
+  ImproveRoute(second, options);
+  options.Seed = 10;
+  ImproveRoute(other, options);
+  ExpectValid(first, input);
+  EXPECT_EQ(first, second);
+  EXPECT_LT(Length(first), Length(local));
+  EXPECT_LT(Length(other), Length(local));
+  EXPECT_NE(first, other);
+}
+
+// The progress hook hears the final length, and no more than it should.
+double LastReported = -1;
+int Reports = 0;
+void Record(double, double length) {
+  LastReported = length;
+  ++Reports;
+}
+
+TEST(ImproveTest, ProgressReportsFinalLength) {
+  Load(RandomPoints(500, 4));
+  std::vector<int32_t> route = ShuffledRoute(NodeCount, 8);
+  ImproveOptions options;
+  options.Kicks = 100;
+  options.Progress = Record;
+  ImproveRoute(route, options);
+  EXPECT_GE(Reports, 1);
+  EXPECT_NEAR(LastReported, static_cast<double>(Length(route)), 1e-9);
+}
+
+}  // namespace
