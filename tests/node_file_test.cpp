@@ -615,7 +615,8 @@ TEST_F(FileTest, HardLinkedFileKeepsItsLinks) {
   WriteNodeFile(path, nodes, 1);
   EXPECT_EQ(Slurp(path), "0.5 0.25\r\n");
   EXPECT_EQ(Slurp(PathOf("other.txt")), "0.5 0.25\r\n");
-  EXPECT_EQ(fs::hard_link_count(path), 2u);
+  Put(PathOf("other.txt"), "still one file");  // the names still share the file
+  EXPECT_EQ(Slurp(path), "still one file");
   EXPECT_TRUE(Others({"nodes.txt", "other.txt"}).empty());
 }
 
