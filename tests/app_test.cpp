@@ -3,12 +3,16 @@
 // start, repaints) lands in one log, so tests assert sequences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Commands.h"
@@ -488,6 +492,55 @@ TEST_F(AppTest, OnlyTheFourButtonsRunCommands) {
   EXPECT_TRUE(Fake.Log.empty());
   ClickCommand(Control::Generate);
   EXPECT_EQ(NodeCount, 100);
+}
+
+// The test's thread is the window's; a buffer growth on any other thread of
+// the solve fails as an exhausted heap would. The window's thread dawdles
+// at its own growths so that a helper gets segments on a busy machine.
+std::thread::id WindowThread;
+std::atomic<bool> HelperFailed{false};
+void FailOffTheWindowThread() {
+  if (std::this_thread::get_id() == WindowThread) {
+    if (!HelperFailed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return;
+  }
+  HelperFailed = true;
+  throw std::bad_alloc();
+}
+
+// Out of memory on a helper thread of a real two-thread solve: the error
+// box, the nodes and their marks as they were, and the window back.
+TEST_F(AppTest, OutOfMemoryOnASolveThreadShowsTheErrorBoxAndKeepsTheNodes) {
+  std::string text;
+  for (int i = 0; i < 4000; ++i)
+    text += "0." + std::to_string(100000 + i * 7919 % 800000) + " 0." +
+            std::to_string(100000 + i * 104729 % 800000) + "\r\n";
+  LoadText(text);
+  ASSERT_EQ(NodeCount, 4000);
+  SetEdit(Control::GroupEdit, "5");
+  const Snapshot loaded = Take();
+  struct Restore {
+    ~Restore() {
+      BeforeBufferGrowth = nullptr;
+      SolverThreads = 0;
+    }
+  } restore;
+  WindowThread = std::this_thread::get_id();
+  HelperFailed = false;
+  BeforeBufferGrowth = FailOffTheWindowThread;
+  SolverThreads = 2;
+  Fake.Log.clear();
+  SolveCommand();
+  EXPECT_TRUE(HelperFailed);
+  EXPECT_NE(std::find(Fake.Log.begin(), Fake.Log.end(), "box Out of memory"), Fake.Log.end());
+  EXPECT_TRUE(Route.empty());
+  Snapshot after = Take();
+  EXPECT_EQ(after.Coordinates, loaded.Coordinates);
+  EXPECT_EQ(after.Count, loaded.Count);
+  EXPECT_TRUE(after.Picture == loaded.Picture) << "the marks alone, no route";
+  EXPECT_EQ(TextOf(Control::DistanceLabel), "Best distance: 0");
+  EXPECT_EQ(Fake.Caption, CaptionText);
+  ExpectInputsEnabled(true);
 }
 
 TEST(ApplicationErrorTextTest, AddsTheFullStopOnlyWhenMissing) {
