@@ -1,5 +1,5 @@
 // norrevik-bench: the solver's benchmark. scripts/bench drives it:
-//   --table [--runs R] [--timeout S] [--no-plain] ROW...   the rows, each run
+//   --table [--runs R] [--timeout S] [--no-plain] [--no-single] ROW...   the rows, each run
 //       in a fresh process of this program (--run, --plain) so that the
 //       peak resident size printed for a row belongs to that row alone
 //   --smoke   a few small sets, fast solver against the plain one in-process,
@@ -84,7 +84,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: norrevik-bench [--data DIR] [--scratch DIR] COMMAND\n"
                "  --list                  the rows of the full table, in order\n"
-               "  --table [--runs R] [--timeout S] [--no-plain] ROW...\n"
+               "  --table [--runs R] [--timeout S] [--no-plain] [--no-single] ROW...\n"
                "  --smoke                 small sets against the plain solver, in seconds\n"
                "  --run ROW --threads T [--base-length]   one measured run (key=value line)\n"
                "  --plain ROW             one run of the plain solver (key=value line)\n");
@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
         if (!Int(args[++i], 1, o.Timeout)) return Usage();
       } else if (args[i] == "--no-plain") {
         o.Plain = false;
+      } else if (args[i] == "--no-single") {
+        o.Single = false;
       } else {
         rows.push_back(args[i]);
       }

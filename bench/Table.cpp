@@ -170,7 +170,7 @@ struct State {
 bool SolveRow(const Case& c, const TableOptions& o, State& s) {
   const Runs two = RunMany(c, 2, o);
   Runs one;
-  if (c.OneThread && !two.TimedOut) one = RunMany(c, 1, o);
+  if (c.OneThread && o.Single && !two.TimedOut) one = RunMany(c, 1, o);
   bool ok = two.Failed == 0 && one.Failed == 0 && two.AllValid() && one.AllValid();
   bool same = two.Same("hash") && one.Same("hash") &&
               (!one.Any() || !two.Any() || one.All.front().Str("hash") == two.All.front().Str("hash"));
@@ -215,7 +215,7 @@ bool SolveRow(const Case& c, const TableOptions& o, State& s) {
   }
   std::printf("| %s | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c.Id, c.N, c.K,
               two.Wall(o.Timeout).c_str(), two.Any() ? Sec(two.Med("user")).c_str() : "-",
-              c.OneThread ? one.Wall(o.Timeout).c_str() : "-", two.Any() ? Fmt("%.1f", rss / 1024).c_str() : "-",
+              c.OneThread && o.Single ? one.Wall(o.Timeout).c_str() : "-", two.Any() ? Fmt("%.1f", rss / 1024).c_str() : "-",
               two.Any() ? Fmt("%.0f", perNode).c_str() : "-", plainText.c_str(), ratio.c_str(),
               two.Any() || one.Any() ? routes.c_str() : "-", target.c_str());
   if (!ok) std::fprintf(stderr, "%s: %s\n", c.Id, same ? "a run failed or gave no valid route" : "ROUTES DIFFER");
