@@ -1,7 +1,6 @@
 #include "Commands.h"
 
 #include <new>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -13,16 +12,14 @@
 #include "Picture.h"
 #include "Unit1.h"
 
-ShellPlatform ShellHooks = {};
-
 const char* const CaptionText = " Norrevik";
-const char* const SolvingCaptionText = " Norrevik - executing, please wait...";
 const char* const QuantityErrorText = "     Enter a valid quantity.";
 const char* const GroupsErrorText = " Enter a valid number of groups.";
 const char* const EmptyFileText = " The file holds no nodes.";
 const char* const WorkerErrorText = " The solve could not be started.";
 
 namespace {
+const char* const SolvingCaptionText = " Norrevik - executing, please wait...";
 const char* const LoadTitle = "Load two-dimensional array";
 const char* const SaveTitle = "Save two-dimensional array";
 const char* const ZeroTimeText = "Factual time: 0 sec";
@@ -36,22 +33,27 @@ const Control UnlockOrder[] = {Control::Load,     Control::Save,     Control::So
                                Control::Generate, Control::NodeEdit, Control::GroupEdit};
 
 void EnableInputs(bool Enabled) {
-  for (Control c : Enabled ? UnlockOrder : LockOrder) ShellHooks.Enable(c, Enabled);
+  for (Control c : Enabled ? UnlockOrder : LockOrder) Platform.Enable(c, Enabled);
 }
 
-// Every command builds its result aside and commits only at the end, so an
-// error shown here leaves the window and the node set as they were.
+// Runs Command and shows the errors it may raise in the error box. Every
+// command builds its result aside and commits only at the end, so an error
+// shown here leaves the window and the node set as they were.
 template <class Body>
-void Guarded(Body&& body) {
+void RunWithErrorBox(Body&& Command) {
   try {
-    body();
+    Command();
   } catch (const NorrevikError& e) {
-    ShellHooks.ErrorBox(e.what());
+    Platform.ErrorBox(e.what());
   } catch (const std::bad_alloc&) {
-    ShellHooks.ErrorBox("Out of memory");
-  } catch (const std::length_error&) {
-    ShellHooks.ErrorBox("Out of memory");
+    Platform.ErrorBox("Out of memory");
   }
+}
+
+// Seconds between the two counter readings; 0 when there is no counter.
+long double ElapsedSeconds(int64_t Start, int64_t Stop, int64_t Frequency) {
+  if (Frequency == 0) return 0;  // no high-resolution counter
+  return static_cast<long double>(Stop - Start) / static_cast<long double>(Frequency);
 }
 
 // Takes over a non-empty node set and shows it.
@@ -60,101 +62,114 @@ void UseNodes(std::vector<TNode>&& Fresh) {
   Nodes = std::move(Fresh);
   NodeCount = count;
   RedrawNodes();
-  ShellHooks.Enable(Control::Save, true);
-  ShellHooks.Enable(Control::Solve, true);
-  ShellHooks.SetText(Control::TimeLabel, ZeroTimeText);
-  ShellHooks.SetText(Control::DistanceLabel, ZeroDistanceText);
+  Platform.Enable(Control::Save, true);
+  Platform.Enable(Control::Solve, true);
+  Platform.SetText(Control::TimeLabel, ZeroTimeText);
+  Platform.SetText(Control::DistanceLabel, ZeroDistanceText);
 }
 }  // namespace
 
 void LoadNodes() {
-  Guarded([] {
+  RunWithErrorBox([] {
     std::string name;
-    if (!ShellHooks.ChooseFile(FileDialog::Open, LoadTitle, name)) return;
+    if (!Platform.ChooseFile(FileDialog::Open, LoadTitle, name)) return;
     std::vector<TNode> fresh = ReadNodeFile(name);
     if (fresh.empty()) {
-      ShellHooks.ErrorBox(EmptyFileText);
+      Platform.ErrorBox(EmptyFileText);
       return;
     }
     UseNodes(std::move(fresh));
-    ShellHooks.SetText(Control::NodeEdit, std::to_string(NodeCount));
+    Platform.SetText(Control::NodeEdit, std::to_string(NodeCount));
   });
 }
 
 void SaveNodes() {
-  Guarded([] {
+  RunWithErrorBox([] {
     std::string name;
-    if (!ShellHooks.ChooseFile(FileDialog::Save, SaveTitle, name)) return;
+    if (!Platform.ChooseFile(FileDialog::Save, SaveTitle, name)) return;
     WriteNodeFile(ForceTxtExtension(name), Nodes, NodeCount);
   });
 }
 
 void GenerateNodes() {
-  Guarded([] {
-    const std::string text = ShellHooks.ReadText(Control::NodeEdit);
+  RunWithErrorBox([] {
+    const std::string text = Platform.ReadText(Control::NodeEdit);
     // Zero and negative counts would leave an empty or impossible node set.
     if (text.empty() || TextToInteger(text) <= 0) {
-      ShellHooks.ErrorBox(QuantityErrorText);
+      Platform.ErrorBox(QuantityErrorText);
       return;
     }
     UseNodes(GenerateNodeSet(TextToInteger(text), ClockSeed()));
   });
 }
 
+// SOLVE, from the click to the picture:
+//  1. MainWndProc's WM_COMMAND (win32/MainWindow.cpp) calls ClickCommand,
+//     which runs SolveCommand.
+//  2. SolveCommand writes GroupCount, locks the six inputs, shows the
+//     "executing" texts and calls Platform.StartWorker: on Windows a
+//     time-critical thread (win32/Backend.cpp) that runs SolveThread
+//     (solver/Solve.cpp). The window's thread goes back to its message loop.
+//  3. The worker solves, reading the counter through Platform.ReadCounter,
+//     and ends with Platform.ReportSolved (both reach the solver through
+//     SolverHooks, see UsePlatform): on Windows a synchronous WM_SOLVED, so
+//     the worker waits while the window's thread reads its results.
+//  4. MainWndProc's WM_SOLVED runs SolveCompleted: the two labels,
+//     RedrawNodes (picture/Marks.cpp; it shows the marks through
+//     Platform.ShowPicture), DrawRoute (picture/Line.cpp), then
+//     Platform.Repaint, whose WM_PAINT shows the finished picture; the inputs
+//     and the caption come back. The send returns and the worker ends.
+// The tests' table runs SolveThread inside StartWorker and SolveCompleted as
+// ReportSolved, so there the whole trip happens within SolveCommand.
 void SolveCommand() {
-  Guarded([] {
-    const int32_t groups = TextToInteger(ShellHooks.ReadText(Control::GroupEdit));
+  RunWithErrorBox([] {
+    const int32_t groups = TextToInteger(Platform.ReadText(Control::GroupEdit));
     if (groups < 3) {
-      ShellHooks.ErrorBox(GroupsErrorText);
+      Platform.ErrorBox(GroupsErrorText);
       return;
     }
     // The button is disabled without nodes; a stray click must still not
     // hand the solver or the drawing an empty set.
     if (NodeCount < 1) return;
-    const std::string oldTime = ShellHooks.ReadText(Control::TimeLabel);
-    const std::string oldDistance = ShellHooks.ReadText(Control::DistanceLabel);
+    const std::string oldTime = Platform.ReadText(Control::TimeLabel);
+    const std::string oldDistance = Platform.ReadText(Control::DistanceLabel);
     GroupCount = groups;
     EnableInputs(false);
-    ShellHooks.SetCaption(SolvingCaptionText);
-    ShellHooks.SetText(Control::TimeLabel, "Factual time: executing...");
-    ShellHooks.SetText(Control::DistanceLabel, "Best distance: executing...");
-    if (!ShellHooks.StartWorker()) {
-      ShellHooks.SetText(Control::TimeLabel, oldTime);
-      ShellHooks.SetText(Control::DistanceLabel, oldDistance);
-      ShellHooks.SetCaption(CaptionText);
+    Platform.SetCaption(SolvingCaptionText);
+    Platform.SetText(Control::TimeLabel, "Factual time: executing...");
+    Platform.SetText(Control::DistanceLabel, "Best distance: executing...");
+    if (!Platform.StartWorker()) {
+      Platform.SetText(Control::TimeLabel, oldTime);
+      Platform.SetText(Control::DistanceLabel, oldDistance);
+      Platform.SetCaption(CaptionText);
       EnableInputs(true);
-      ShellHooks.ErrorBox(WorkerErrorText);
+      Platform.ErrorBox(WorkerErrorText);
     }
   });
-}
-
-long double ElapsedSeconds(int64_t Start, int64_t Stop, int64_t Frequency) {
-  if (Frequency == 0) return 0;  // no high-resolution counter
-  return static_cast<long double>(Stop - Start) / static_cast<long double>(Frequency);
 }
 
 void SolveCompleted() {
   // Whatever goes wrong in the report, the window must come back.
-  Guarded([] {
+  RunWithErrorBox([] {
     if (SolveError) {
-      ShellHooks.SetText(Control::TimeLabel, ZeroTimeText);
-      ShellHooks.SetText(Control::DistanceLabel, ZeroDistanceText);
+      Platform.SetText(Control::TimeLabel, ZeroTimeText);
+      Platform.SetText(Control::DistanceLabel, ZeroDistanceText);
       if (NodeCount >= 1) RedrawNodes();
-      ShellHooks.Repaint();
-      ShellHooks.ErrorBox(SolveError);
+      Platform.Repaint();
+      Platform.ErrorBox(SolveError);
       return;
     }
     const long double seconds = ElapsedSeconds(StartCount, StopCount, CounterFrequency);
-    ShellHooks.SetText(Control::TimeLabel, "Factual time: " + NumberToText(seconds) + " sec");
-    ShellHooks.SetText(Control::DistanceLabel, "Best distance: " + NumberToText(TotalDistance));
+    Platform.SetText(Control::TimeLabel, "Factual time: " + NumberToText(seconds) + " sec");
+    Platform.SetText(Control::DistanceLabel, "Best distance: " + NumberToText(TotalDistance));
     if (NodeCount >= 1) {
       RedrawNodes();
       DrawRoute();
     }
-    ShellHooks.Repaint();
+    Platform.Repaint();
   });
   EnableInputs(true);
-  ShellHooks.SetCaption(CaptionText);
+  Platform.SetCaption(CaptionText);
 }
 
 void ClickCommand(Control Which) {

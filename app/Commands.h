@@ -1,6 +1,6 @@
 #pragma once
 // The four commands of the main window and the handling of a finished solve,
-// written once against ShellHooks (Platform.h).
+// written once against the platform table (Platform.h).
 #include <cstdint>
 #include <string>
 
@@ -8,7 +8,6 @@
 
 // Texts the commands show; every blank counts.
 extern const char* const CaptionText;         // " Norrevik"
-extern const char* const SolvingCaptionText;  // caption while a solve runs
 extern const char* const QuantityErrorText;   // refused node quantity
 extern const char* const GroupsErrorText;     // refused group count
 extern const char* const EmptyFileText;       // a loaded file without nodes
@@ -23,9 +22,6 @@ void SolveCommand();
 void SolveCompleted();
 // A click on one of the four buttons; other controls do nothing.
 void ClickCommand(Control Which);
-
-// Seconds between the two counter readings; 0 when there is no counter.
-long double ElapsedSeconds(int64_t Start, int64_t Stop, int64_t Frequency);
 
 // The last-resort report: "Exception <kind> in module <module> at <address>."
 // then a line break and the message, with a full stop added when it lacks one.

@@ -2,7 +2,7 @@
 
 // Style values: 0x50001000 a visible push button, 0x58001000 the same
 // disabled, 0x50002000 a borderless digits-only edit, 0x50000000 a label.
-const ControlSpec ControlTable[ControlCount] = {
+const ControlLayout ControlTable[ControlCount] = {
     {"BUTTON", "Load", 0x50001000, 9, 7, 55, 25},
     {"BUTTON", "Save", 0x58001000, 9, 38, 55, 25},
     {"BUTTON", "SOLVE", 0x58001000, 9, 69, 55, 25},

@@ -5,15 +5,13 @@
 
 #include "Platform.h"
 
-struct ControlSpec {
+struct ControlLayout {
   const char* ClassName;
   const char* Text;
   uint32_t Style;
   int32_t X, Y, Width, Height;
 };
-extern const ControlSpec ControlTable[ControlCount];  // one row per Control value
-
-constexpr uint32_t ControlDisabledStyle = 0x08000000;  // WS_DISABLED
+extern const ControlLayout ControlTable[ControlCount];  // one row per Control value
 
 // Main window: outer size, style and the place of the picture in the client area.
 constexpr int32_t MainWindowWidth = 424;

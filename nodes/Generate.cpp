@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <new>
-#include <stdexcept>
 
 #include "Errors.h"
 #include "NodeSet.h"
@@ -18,10 +17,10 @@ uint32_t ClockSeed() {
   return static_cast<uint32_t>(((ms % Day) + Day) % Day);
 }
 
-Extended CoordinateFromDraw(Extended r) {
+Extended CoordinateFromDraw(Extended Draw) {
   const Extended w = static_cast<Extended>(PictureWidth);
   const Extended a = 6 / w;
-  const Extended b = r * static_cast<Extended>(PictureWidth - 12);
+  const Extended b = Draw * static_cast<Extended>(PictureWidth - 12);
   const Extended c = b / w;
   const Extended s = a + c;
   const Extended v = s * 1000000;
@@ -39,18 +38,15 @@ uint64_t NodeRandom::NextBits() {
 
 Extended NodeRandom::Next() { return static_cast<Extended>(NextBits()) * 0x1p-64L; }
 
-std::vector<TNode> GenerateNodeSet(int32_t quantity, uint32_t seed) {
-  if (quantity < 0) throw NorrevikError(ErrorKind::Range, "Range check error");
+std::vector<TNode> GenerateNodeSet(int32_t Quantity, uint32_t Seed) {
   std::vector<TNode> nodes;
   try {
-    nodes.resize(static_cast<size_t>(quantity));
+    nodes.resize(static_cast<size_t>(Quantity));
   } catch (const std::bad_alloc&) {
-    throw NorrevikError(ErrorKind::OutOfMemory, "Out of memory");
-  } catch (const std::length_error&) {
     throw NorrevikError(ErrorKind::OutOfMemory, "Out of memory");
   }
   UseExtendedPrecision();  // the pixel and grid rounding must not depend on the caller's thread
-  NodeRandom random(seed);
+  NodeRandom random(Seed);
   for (TNode& node : nodes) {
     node.X = CoordinateFromDraw(random.Next());
     node.Y = CoordinateFromDraw(random.Next());

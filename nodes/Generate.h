@@ -9,15 +9,15 @@
 // The UTC time of day in milliseconds, 0 .. 86399999: the seed of a Generate.
 uint32_t ClockSeed();
 
-// The coordinate of a draw r in [0, 1): (6 / W + r * (W - 12) / W), rounded
+// The coordinate of a draw in [0, 1): (6 / W + Draw * (W - 12) / W), rounded
 // half up to six decimals, every step in extended precision.
-Extended CoordinateFromDraw(Extended r);
+Extended CoordinateFromDraw(Extended Draw);
 
 // SplitMix64: 64-bit state, a uniform draw in [0, 1) with 64 bits of
 // resolution. A plain value type; copies draw the same sequence.
 class NodeRandom {
  public:
-  explicit NodeRandom(uint32_t seed) : State(seed) {}
+  explicit NodeRandom(uint32_t Seed) : State(Seed) {}
   uint64_t NextBits();
   Extended Next();  // NextBits() * 2^-64, exact in extended
 
@@ -25,7 +25,8 @@ class NodeRandom {
   uint64_t State;
 };
 
-// quantity nodes from seed: for each node X, then Y, from the next two
-// draws; PX and PY set. A negative quantity raises "Range check error", one
-// that memory cannot hold "Out of memory".
-std::vector<TNode> GenerateNodeSet(int32_t quantity, uint32_t seed);
+// Quantity nodes from Seed: for each node X, then Y, from the next two
+// draws; PX and PY set. Quantity must not be negative (the Generate command
+// refuses any quantity below 1); one that memory cannot hold raises
+// "Out of memory".
+std::vector<TNode> GenerateNodeSet(int32_t Quantity, uint32_t Seed);

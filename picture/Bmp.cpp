@@ -19,33 +19,33 @@ void Put32(std::vector<uint8_t>& Out, uint32_t V) {
 }  // namespace
 
 std::vector<uint8_t> EncodePictureBmp() {
-  std::vector<uint8_t> Out;
-  if (Rows.size() != static_cast<size_t>(PictureHeight)) return Out;
+  std::vector<uint8_t> out;
+  if (Rows.size() != static_cast<size_t>(PictureHeight)) return out;
   constexpr uint32_t HeaderBytes = 14 + 40;
   constexpr uint32_t ImageBytes = static_cast<uint32_t>(PictureRowBytes) * PictureHeight;
   static_assert(PictureRowBytes % 4 == 0, "BMP rows would need fill bytes");
-  Out.reserve(HeaderBytes + ImageBytes);
+  out.reserve(HeaderBytes + ImageBytes);
   // BITMAPFILEHEADER
-  Out.push_back('B');
-  Out.push_back('M');
-  Put32(Out, HeaderBytes + ImageBytes);  // bfSize
-  Put32(Out, 0);                         // bfReserved1, bfReserved2
-  Put32(Out, HeaderBytes);               // bfOffBits
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, HeaderBytes + ImageBytes);  // bfSize
+  Put32(out, 0);                         // bfReserved1, bfReserved2
+  Put32(out, HeaderBytes);               // bfOffBits
   // BITMAPINFOHEADER
-  Put32(Out, 40);            // biSize
-  Put32(Out, PictureWidth);  // biWidth
-  Put32(Out, PictureHeight); // biHeight > 0: bottom row first
-  Put16(Out, 1);             // biPlanes
-  Put16(Out, 24);            // biBitCount
-  Put32(Out, 0);             // biCompression: BI_RGB
-  Put32(Out, ImageBytes);    // biSizeImage
-  Put32(Out, 0);             // biXPelsPerMeter
-  Put32(Out, 0);             // biYPelsPerMeter
-  Put32(Out, 0);             // biClrUsed
-  Put32(Out, 0);             // biClrImportant
-  Out.resize(HeaderBytes + ImageBytes);
-  uint8_t* Dest = Out.data() + HeaderBytes;
-  for (int32_t r = PictureHeight - 1; r >= 0; --r, Dest += PictureRowBytes)
-    std::memcpy(Dest, Rows[r], PictureRowBytes);
-  return Out;
+  Put32(out, 40);            // biSize
+  Put32(out, PictureWidth);  // biWidth
+  Put32(out, PictureHeight); // biHeight > 0: bottom row first
+  Put16(out, 1);             // biPlanes
+  Put16(out, 24);            // biBitCount
+  Put32(out, 0);             // biCompression: BI_RGB
+  Put32(out, ImageBytes);    // biSizeImage
+  Put32(out, 0);             // biXPelsPerMeter
+  Put32(out, 0);             // biYPelsPerMeter
+  Put32(out, 0);             // biClrUsed
+  Put32(out, 0);             // biClrImportant
+  out.resize(HeaderBytes + ImageBytes);
+  uint8_t* dest = out.data() + HeaderBytes;
+  for (int32_t r = PictureHeight - 1; r >= 0; --r, dest += PictureRowBytes)
+    std::memcpy(dest, Rows[r], PictureRowBytes);
+  return out;
 }

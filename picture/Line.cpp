@@ -44,46 +44,46 @@ void PictureMoveTo(int32_t X, int32_t Y) {
 }
 
 void PictureLineTo(int32_t X, int32_t Y) {
-  const int64_t X0 = PenX, Y0 = PenY;
+  const int64_t x0 = PenX, y0 = PenY;
   PenX = X;
   PenY = Y;
-  const int64_t DX = static_cast<int64_t>(X) - X0;
-  const int64_t DY = static_cast<int64_t>(Y) - Y0;
-  const bool XMajor = (DX < 0 ? -DX : DX) >= (DY < 0 ? -DY : DY);
-  const int64_t DMajor = XMajor ? DX : DY, DMinor = XMajor ? DY : DX;
-  Line L;
-  L.A0 = XMajor ? X0 : Y0;
-  L.B0 = XMajor ? Y0 : X0;
-  L.DA = DMajor < 0 ? -DMajor : DMajor;
-  L.DB = DMinor < 0 ? -DMinor : DMinor;
-  L.SA = DMajor < 0 ? -1 : 1;
-  L.SB = DMinor < 0 ? -1 : 1;
-  if (L.DA == 0) return;  // a line to the pen position itself draws nothing
-  const int64_t AMax = (XMajor ? PictureWidth : PictureHeight) - 1;
+  const int64_t dx = static_cast<int64_t>(X) - x0;
+  const int64_t dy = static_cast<int64_t>(Y) - y0;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+  Line line;
+  line.A0 = xMajor ? x0 : y0;
+  line.B0 = xMajor ? y0 : x0;
+  line.DA = dMajor < 0 ? -dMajor : dMajor;
+  line.DB = dMinor < 0 ? -dMinor : dMinor;
+  line.SA = dMajor < 0 ? -1 : 1;
+  line.SB = dMinor < 0 ? -1 : 1;
+  if (line.DA == 0) return;  // a line to the pen position itself draws nothing
+  const int64_t aMax = (xMajor ? PictureWidth : PictureHeight) - 1;
 
   // Only the steps whose major coordinate is inside are walked: the major
-  // axis moves every step, so at most AMax + 1 of them remain.
-  int64_t Lo, Hi;
-  OffsetRange(L.A0, L.SA, AMax, Lo, Hi);
-  Lo = std::max<int64_t>(Lo, 0);
-  Hi = std::min<int64_t>(Hi, L.DA - 1);
-  for (int64_t i = Lo; i <= Hi; ++i) {
-    const int64_t A = L.A0 + L.SA * i;
-    // B lies between the end points' minor coordinates, so it fits 32 bits;
+  // axis moves every step, so at most aMax + 1 of them remain.
+  int64_t lo, hi;
+  OffsetRange(line.A0, line.SA, aMax, lo, hi);
+  lo = std::max<int64_t>(lo, 0);
+  hi = std::min<int64_t>(hi, line.DA - 1);
+  for (int64_t i = lo; i <= hi; ++i) {
+    const int64_t a = line.A0 + line.SA * i;
+    // b lies between the end points' minor coordinates, so it fits 32 bits;
     // PlotPixel drops the rows or columns outside the picture.
-    const int64_t B = L.B0 + L.SB * L.Minor(i);
-    const int64_t Col = XMajor ? A : B, Row = XMajor ? B : A;
-    PlotPixel(static_cast<int32_t>(Row), static_cast<int32_t>(Col), 0, 0, 0);
+    const int64_t b = line.B0 + line.SB * line.Minor(i);
+    const int64_t col = xMajor ? a : b, row = xMajor ? b : a;
+    PlotPixel(static_cast<int32_t>(row), static_cast<int32_t>(col), 0, 0, 0);
   }
 }
 
 void DrawRoute() {
   // Route holds NodeCount entries after a solve; never read past it if not.
-  const int64_t Count = std::min<int64_t>(NodeCount, static_cast<int64_t>(Route.size()));
-  for (int64_t i = 0; i + 1 < Count; ++i) {
-    const TNode& From = Nodes[Route[i]];
-    const TNode& To = Nodes[Route[i + 1]];
-    PictureMoveTo(From.PX, From.PY);
-    PictureLineTo(To.PX, To.PY);
+  const int64_t count = std::min<int64_t>(NodeCount, static_cast<int64_t>(Route.size()));
+  for (int64_t i = 0; i + 1 < count; ++i) {
+    const TNode& from = Nodes[Route[i]];
+    const TNode& to = Nodes[Route[i + 1]];
+    PictureMoveTo(from.PX, from.PY);
+    PictureLineTo(to.PX, to.PY);
   }
 }

@@ -19,7 +19,7 @@ const uint8_t Blue[3] = {0, 0, 255};
 // Radii 2, 1, 0 and the four diagonal neighbours are drawn apart: the
 // diagonals go last, after the other end's disc (see RedrawNodes).
 void DrawDisc(const TNode& Node, const uint8_t* C) {
-  for (int32_t Radius = 2; Radius >= 0; --Radius) DrawCircle(Node.PX, Node.PY, Radius, C[0], C[1], C[2]);
+  for (int32_t radius = 2; radius >= 0; --radius) DrawCircle(Node.PX, Node.PY, radius, C[0], C[1], C[2]);
 }
 
 void DrawDiagonals(const TNode& Node, const uint8_t* C) {
@@ -68,12 +68,12 @@ void RedrawNodes() {
   // An empty node set (a Load of an empty file) has no first or last node.
   if (NodeCount >= 1) {
     for (int32_t i = 0; i < NodeCount; ++i) DrawCircle(Nodes[i].PX, Nodes[i].PY, 3, 0, 0, 0);
-    const TNode& First = Nodes[0];
-    const TNode& Last = Nodes[NodeCount - 1];
-    DrawDisc(First, Red);
-    DrawDisc(Last, Blue);
-    DrawDiagonals(First, Red);
-    DrawDiagonals(Last, Blue);
+    const TNode& first = Nodes[0];
+    const TNode& last = Nodes[NodeCount - 1];
+    DrawDisc(first, Red);
+    DrawDisc(last, Blue);
+    DrawDiagonals(first, Red);
+    DrawDiagonals(last, Blue);
   }
   ShowPicture();
 }

@@ -9,22 +9,22 @@ std::vector<uint8_t*> Rows;
 static std::vector<uint8_t> OwnedBits;
 
 void CreatePicture() {
-  uint8_t* Bits = PictureHooks.CreateBits ? PictureHooks.CreateBits() : nullptr;
-  if (Bits) {
+  uint8_t* bits = PictureHooks.CreateBits ? PictureHooks.CreateBits() : nullptr;
+  if (bits) {
     OwnedBits.clear();
     OwnedBits.shrink_to_fit();
   } else {
     OwnedBits.assign(static_cast<size_t>(PictureHeight) * PictureRowBytes, 0);
-    Bits = OwnedBits.data();
+    bits = OwnedBits.data();
   }
   Rows.resize(PictureHeight);
-  for (int32_t r = 0; r < PictureHeight; ++r) Rows[r] = Bits + static_cast<size_t>(r) * PictureRowBytes;
+  for (int32_t r = 0; r < PictureHeight; ++r) Rows[r] = bits + static_cast<size_t>(r) * PictureRowBytes;
   // A fresh DIB section is zeroed, i.e. black.
   ClearPicture();
 }
 
 void ClearPicture() {
-  for (uint8_t* Row : Rows) std::memset(Row, 0xFF, PictureRowBytes);
+  for (uint8_t* row : Rows) std::memset(row, 0xFF, PictureRowBytes);
 }
 
 void PlotPixel(int32_t Row, int32_t Col, uint8_t R, uint8_t G, uint8_t B) {
@@ -39,13 +39,4 @@ void PlotPixel(int32_t Row, int32_t Col, uint8_t R, uint8_t G, uint8_t B) {
 
 void ShowPicture() {
   if (PictureHooks.Show) PictureHooks.Show();
-}
-
-void ResetPicture() {
-  Rows.clear();
-  Rows.shrink_to_fit();
-  OwnedBits.clear();
-  OwnedBits.shrink_to_fit();
-  PenX = 0;
-  PenY = 0;
 }

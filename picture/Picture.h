@@ -11,7 +11,8 @@ constexpr int32_t PictureWidth = 400;
 constexpr int32_t PictureHeight = 400;
 constexpr int32_t PictureRowBytes = PictureWidth * 3;  // blue, green, red; no fill bytes
 
-// What the picture needs from the platform.
+// What the picture needs from the platform. The shell fills it from its one
+// platform table (app/Platform.h, UsePlatform).
 struct PicturePlatform {
   // Returns PictureHeight rows of PictureRowBytes, top row first, or null to
   // let the picture own plain memory. The Windows shell hands out a DIB section.
@@ -52,6 +53,3 @@ void PictureLineTo(int32_t X, int32_t Y);
 void DrawRoute();
 // The picture as a 24-bit BMP file image; empty before CreatePicture.
 std::vector<uint8_t> EncodePictureBmp();
-// Drops the rows and the owned memory and parks the pen at (0, 0), as
-// before CreatePicture. The hooks are left alone.
-void ResetPicture();

@@ -26,6 +26,8 @@ const char* const ControlNames[ControlCount] = {"Load",      "Save",     "Solve"
                                                 "GroupEdit", "NodeEdit", "GroupsLabel", "TimeLabel",
                                                 "DistanceLabel", "NodesLabel"};
 
+constexpr uint32_t DisabledStyle = 0x08000000;  // WS_DISABLED in a control's style
+
 enum class WorkerMode { Run, Hold, Fail };
 
 struct FakeWindow {
@@ -130,13 +132,14 @@ class AppTest : public ::testing::Test {
     Fake = FakeWindow();
     for (int i = 0; i < ControlCount; ++i) {
       Fake.Text[i] = ControlTable[i].Text;
-      Fake.Enabled[i] = (ControlTable[i].Style & ControlDisabledStyle) == 0;
+      Fake.Enabled[i] = (ControlTable[i].Style & DisabledStyle) == 0;
     }
     Fake.Caption = CaptionText;
-    ShellHooks = {FakeReadText, FakeSetText,    FakeEnable,      FakeSetCaption,
-                  FakeErrorBox, FakeChooseFile, FakeStartWorker, FakeRepaint};
-    PictureHooks = {nullptr, FakeShow};
-    SolverHooks = {FakeCounter, SolveCompleted, nullptr};
+    // The worker's report runs the completion at once, as the synchronous
+    // WM_SOLVED does; the picture owns plain memory.
+    UsePlatform({FakeReadText, FakeSetText, FakeEnable, FakeSetCaption, FakeErrorBox,
+                 FakeChooseFile, FakeStartWorker, FakeCounter, SolveCompleted, nullptr,
+                 FakeShow, FakeRepaint});
     CreatePicture();
     Dir = std::filesystem::temp_directory_path() /
           ("norrevik_app_test_" + std::to_string(::getpid()));

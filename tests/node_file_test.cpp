@@ -422,8 +422,6 @@ TEST(GenerateTest, SeedIsTheTimeOfDayInMilliseconds) {
 }
 
 TEST(GenerateTest, RefusedQuantities) {
-  ExpectError([] { GenerateNodeSet(-1, 1); }, ErrorKind::Range, "Range check error");
-  ExpectError([] { GenerateNodeSet(INT32_MIN, 1); }, ErrorKind::Range, "Range check error");
   // INT32_MAX nodes need about 100 GB.
   ExpectError([] { GenerateNodeSet(INT32_MAX, 1); }, ErrorKind::OutOfMemory, "Out of memory");
 }

@@ -35,6 +35,13 @@ uint8_t* GuardedBits() {
 }
 void CountShow() { ++ShowCount; }
 
+// As before CreatePicture: no rows, the pen at (0, 0).
+void ForgetPicture() {
+  Rows.clear();
+  PenX = 0;
+  PenY = 0;
+}
+
 bool GuardsIntact() {
   auto Clean = [](const uint8_t* p) {
     return std::all_of(p, p + GuardBytes, [](uint8_t b) { return b == GuardByte; });
@@ -122,7 +129,7 @@ std::set<Point> BlackPixels() {
 class PictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPicture();
+    ForgetPicture();
     PictureHooks = {GuardedBits, CountShow};
     ShowCount = 0;
     Nodes.clear();
@@ -132,7 +139,7 @@ class PictureTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(GuardsIntact()) << "a write landed outside the picture";
-    ResetPicture();
+    ForgetPicture();
     PictureHooks = {nullptr, nullptr};
     Nodes.clear();
     NodeCount = 0;
@@ -149,7 +156,7 @@ TEST_F(PictureTest, NewPictureIsWhiteWithTopDownRows) {
 
 TEST_F(PictureTest, OwnsPlainMemoryWithoutTheHook) {
   for (auto Hook : {static_cast<uint8_t* (*)()>(nullptr), +[]() -> uint8_t* { return nullptr; }}) {
-    ResetPicture();
+    ForgetPicture();
     PictureHooks.CreateBits = Hook;
     CreatePicture();
     ASSERT_EQ(Rows.size(), size_t(PictureHeight));
@@ -217,7 +224,7 @@ TEST_F(PictureTest, PlotOctantsWritesTheEightMirrorImages) {
   EXPECT_EQ(BlackPixels(), Want);
 }
 
-TEST_F(PictureTest, LoneMarksLookAsSpecified) {
+TEST_F(PictureTest, LoneMarksAreBlackRingsWithRedStartAndBlueEndDiscs) {
   struct Case {
     const char* Name;
     std::vector<Point> Nodes;
@@ -491,7 +498,7 @@ TEST_F(PictureTest, BmpHasStandardHeadersAndBottomUpRows) {
 }
 
 TEST_F(PictureTest, BmpIsEmptyBeforeThePictureExists) {
-  ResetPicture();
+  ForgetPicture();
   EXPECT_TRUE(EncodePictureBmp().empty());
   PlotPixel(0, 0, 0, 0, 0);  // no rows yet: must not write anywhere
 }

@@ -1,7 +1,7 @@
 // The real main window, in process, driven with real messages. Under Wine
 // without a display this needs the null graphics driver; the test sets it
 // for its prefix before the first window exists. Message boxes and file
-// dialogs are answered through ShellHooks: a real file dialog under the
+// dialogs are answered through Platform: a real file dialog under the
 // null driver would block invisibly.
 #include <gtest/gtest.h>
 
@@ -108,8 +108,8 @@ class Win32Test : public ::testing::Test {
     Boxes.clear();
     DialogTitles.clear();
     ASSERT_TRUE(StartUp()) << "no main window: is the null graphics driver set?";
-    ShellHooks.ErrorBox = ScriptedBox;
-    ShellHooks.ChooseFile = ScriptedChooseFile;
+    Platform.ErrorBox = ScriptedBox;
+    Platform.ChooseFile = ScriptedChooseFile;
     PumpMessages();
   }
   void TearDown() override {
@@ -146,7 +146,7 @@ TEST_F(Win32Test, ControlsTextsStylesAndPlaces) {
       "Load", "Save", "SOLVE", "Generate", "13", "100",
       "Groups = ", "Factual time: 0 sec", "Best distance: 0", "Nodes ="};
   for (int i = 0; i < ControlCount; ++i) {
-    const ControlSpec& c = ControlTable[i];
+    const ControlLayout& c = ControlTable[i];
     HWND w = ControlWindows[i];
     ASSERT_TRUE(IsWindow(w)) << i;
     EXPECT_EQ(GetParent(w), MainWindow);
@@ -293,7 +293,7 @@ HWND FindErrorBox(DWORD Thread) {
 // The real error box: owned by the main window, caption "Error!". A watcher
 // thread answers it.
 TEST_F(Win32Test, RealErrorBoxIsOwnedAndAnswered) {
-  InstallWin32Hooks();  // the real box this time
+  InstallWin32Platform();  // the real box this time
   HWND owner = nullptr;
   std::string text;
   const DWORD uiThread = GetCurrentThreadId();

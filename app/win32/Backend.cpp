@@ -1,4 +1,4 @@
-// The Win32 backends of the three hook tables.
+// The platform table (Platform.h) filled with Win32 calls.
 #include "Shell.h"
 
 #include <commdlg.h>
@@ -9,9 +9,8 @@
 #include "Picture.h"
 #include "Unit1.h"
 
-HANDLE WorkerThread = nullptr;
-
 namespace {
+HANDLE WorkerThread = nullptr;  // the last solve's thread, or 0
 HDC PictureDC = nullptr;  // memory DC holding the picture's DIB section
 
 std::string ReadControlText(Control Which) {
@@ -109,11 +108,21 @@ int64_t ReadCounter() {
 void ReportSolved() { SendMessageA(MainWindow, WM_SOLVED, 0, 0); }
 }  // namespace
 
-void InstallWin32Hooks() {
-  ShellHooks = {ReadControlText, SetControlText, EnableControl, SetCaption,
-                ErrorBox,        ChooseFile,     StartWorker,   Repaint};
-  PictureHooks = {CreatePictureBits, ShowPictureInWindow};
-  SolverHooks = {ReadCounter, ReportSolved, nullptr};
+void InstallWin32Platform() {
+  PlatformOperations win32 = {};
+  win32.ReadText = ReadControlText;
+  win32.SetText = SetControlText;
+  win32.Enable = EnableControl;
+  win32.SetCaption = SetCaption;
+  win32.ErrorBox = ErrorBox;
+  win32.ChooseFile = ChooseFile;
+  win32.StartWorker = StartWorker;
+  win32.ReadCounter = ReadCounter;
+  win32.ReportSolved = ReportSolved;
+  win32.CreatePictureBits = CreatePictureBits;
+  win32.ShowPicture = ShowPictureInWindow;
+  win32.Repaint = Repaint;
+  UsePlatform(win32);
 }
 
 bool WorkerRunning() {

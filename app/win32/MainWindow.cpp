@@ -6,9 +6,9 @@
 
 HWND ControlWindows[ControlCount] = {};
 
-std::string ReadEditText(HWND Control) {
+std::string ReadEditText(HWND Edit) {
   char buffer[255];
-  const int length = GetWindowTextA(Control, buffer, 255);
+  const int length = GetWindowTextA(Edit, buffer, 255);
   return std::string(buffer, length > 0 ? length : 0);
 }
 
@@ -16,9 +16,10 @@ namespace {
 LRESULT OnCreate(HWND Window) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   for (int i = 0; i < ControlCount; ++i) {
-    const ControlSpec& c = ControlTable[i];
-    ControlWindows[i] = CreateWindowExA(0, c.ClassName, c.Text, c.Style, c.X, c.Y, c.Width,
-                                        c.Height, Window, nullptr, instance, nullptr);
+    const ControlLayout& layout = ControlTable[i];
+    ControlWindows[i] =
+        CreateWindowExA(0, layout.ClassName, layout.Text, layout.Style, layout.X, layout.Y,
+                        layout.Width, layout.Height, Window, nullptr, instance, nullptr);
     SendMessageA(ControlWindows[i], WM_SETFONT, reinterpret_cast<WPARAM>(UIFont), 0);
   }
   SetFocus(ControlWindows[static_cast<int>(Control::Load)]);

@@ -1,6 +1,6 @@
 #pragma once
 // The Windows side of the shell: start-up, the main window and its
-// procedure, and the backends of ShellHooks, PictureHooks and SolverHooks.
+// procedure, and the Win32 platform table.
 #include <windows.h>
 
 #include <string>
@@ -13,14 +13,13 @@ extern HWND MainWindow;                  // the main window; 0 until CreateWindo
 extern HFONT UIFont;                     // font of every child control
 extern RECT WorkArea;                    // the desktop's work area at start-up
 extern HWND ControlWindows[ControlCount];  // child control handles, indexed by Control
-extern HANDLE WorkerThread;              // the last solve's thread, or 0
 
 LRESULT CALLBACK MainWndProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 // The control's text, at most 254 characters; empty when the call fails.
-std::string ReadEditText(HWND Control);
+std::string ReadEditText(HWND Edit);
 
-// Fills ShellHooks, PictureHooks and SolverHooks with the Win32 calls.
-void InstallWin32Hooks();
+// Makes the Win32 calls the platform table in use (UsePlatform).
+void InstallWin32Platform();
 // Start-up up to the message loop: counter, font, class, window, picture.
 // False when the class or the window could not be made.
 bool StartUp();

@@ -30,7 +30,7 @@ bool StartUp() {
   // node file on this thread compute in full extended precision.
   UseExtendedPrecision();
   DecimalSeparator = LocaleDecimalSeparator();
-  InstallWin32Hooks();
+  InstallWin32Platform();
 
   LARGE_INTEGER frequency;
   CounterFrequency = QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;

@@ -1,0 +1,14 @@
+#include "Platform.h"
+
+#include "Picture.h"
+#include "Unit1.h"
+
+PlatformOperations Platform = {};
+
+void UsePlatform(const PlatformOperations& Operations) {
+  Platform = Operations;
+  SolverHooks.ReadCounter = Operations.ReadCounter;
+  SolverHooks.ReportSolved = Operations.ReportSolved;
+  PictureHooks.CreateBits = Operations.CreatePictureBits;
+  PictureHooks.Show = Operations.ShowPicture;
+}
