@@ -3,27 +3,52 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include "Errors.h"
 #include "NodeSet.h"
 #include "NumberText.h"
 
 namespace {
 
+// A refused field longer than this is quoted by its first CutQuote bytes and
+// "...": the whole of a huge field would cost its size twice more.
+constexpr size_t CutQuote = 4096;
+constexpr size_t LongestQuoted = size_t(1) << 20;
+
 Extended Field(const char* b, const char* e) {
   Extended v;
-  if (FastTextToNumber(b, e, v)) return v;
-  return TextToNumber(b, e);
+  if (FastTextToNumber(b, e, v) || TryTextToNumber(b, e, v)) return v;
+  if (static_cast<size_t>(e - b) > LongestQuoted) RaiseNumberTextError(b, b + CutQuote, "...");
+  RaiseNumberTextError(b, e, "");
 }
 
 const char* FindByte(const char* b, const char* e, char c) {
   return static_cast<const char*>(std::memchr(b, c, static_cast<size_t>(e - b)));
 }
 
-// A byte that no accepted line holds (CR and LF aside): a line with one is
-// refused whatever follows it.
+// A byte that no accepted line holds (a CR is dropped, so it counts as
+// held): a line with one is refused whatever follows it.
 bool Foreign(char c) {
   return !(c == ' ' || c == '+' || c == '-' || c == 'E' || c == 'e' || (c >= '0' && c <= '9') ||
-           c == DecimalSeparator);
+           c == DecimalSeparator || c == '\r');
+}
+
+// Filling tens of megabytes of fresh node array page by page is a page
+// fault per 4 KiB, a sizeable part of a load (more so in a virtual
+// machine); where the kernel gives huge pages on request, ask for them.
+void PreferLargePages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t Huge = uintptr_t(1) << 21;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Huge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 }  // namespace
@@ -46,11 +71,14 @@ bool NodeTextReader::Feed(const char* p, const char* e) {
       expect = static_cast<size_t>(std::count(p, e, '\n')) + 1;
     } else {
       const uint64_t total = std::max(Hint, Consumed);
-      const double perByte = static_cast<double>(Out.size() + 1) / static_cast<double>(before);
+      const double perByte = static_cast<double>(Out.size() + 1) / static_cast<double>(std::max<uint64_t>(before, 1));
       expect = static_cast<size_t>(std::min<double>(perByte * 1.02 * static_cast<double>(total) + 16,
                                                     static_cast<double>(total / 4 + 2)));
     }
-    if (expect > Out.capacity()) Out.reserve(expect);
+    if (expect > Out.capacity()) {
+      Out.reserve(expect);
+      PreferLargePages(Out.data(), Out.capacity() * sizeof(TNode));
+    }
   }
 
   if (SeekBlank) {
@@ -69,6 +97,9 @@ bool NodeTextReader::Feed(const char* p, const char* e) {
     Held.append(p, lf);
     Line(Held.data(), Held.data() + Held.size());
     Held.clear();
+    HeldForeign = XRead = false;
+    Cleaned = 0;
+    Blank = std::string::npos;
     p = lf + 1;
   }
   while (p != e) {
@@ -94,31 +125,35 @@ void NodeTextReader::Hold(const char* b, const char* e) {
     const uint64_t rest = Hint - Consumed;
     Held.reserve(Held.size() + static_cast<size_t>(e - b) + static_cast<size_t>(std::min<uint64_t>(rest, SIZE_MAX / 2)));
   }
+  const size_t from = Held.size();
   Held.append(b, e);
-  if (Held.size() > ChunkBytes) RefuseLongLine();
+  HeldForeign = HeldForeign || std::any_of(Held.begin() + static_cast<std::ptrdiff_t>(from), Held.end(), Foreign);
+  if (HeldForeign && Held.size() > ChunkBytes) RefuseLongLine();
 }
 
 // A line longer than a chunk is kept whole while it may still be accepted.
-// Once it holds a foreign byte it is refused whatever follows, and the rest
-// is not kept: a large file picked by mistake (an image, a disk dump with
-// no line ends) fails in one pass with little memory. The message then
-// quotes the refused field's start, cut and marked "...", unless the whole
-// field is at hand.
+// Once it holds a foreign byte it is refused whatever follows, and what
+// follows is not kept once the error is known: a large file picked by
+// mistake (an image, a disk dump with no line ends) fails in one pass with
+// little memory. Each call looks only at what came since the last one.
 void NodeTextReader::RefuseLongLine() {
-  Held.erase(std::remove(Held.begin(), Held.end(), '\r'), Held.end());
-  if (std::none_of(Held.begin(), Held.end(), Foreign)) return;
-  const size_t blank = Held.find(' ');
-  if (blank == std::string::npos) {
+  Held.erase(std::remove(Held.begin() + static_cast<std::ptrdiff_t>(Cleaned), Held.end(), '\r'), Held.end());
+  if (Blank == std::string::npos) Blank = Held.find(' ', Cleaned);
+  Cleaned = Held.size();
+  if (Blank == std::string::npos) {
     // The X text ends at a blank still to come, or is empty if none comes.
-    CutX.swap(Held);
+    CutX.assign(Held, 0, CutQuote);
     std::string().swap(Held);
     SeekBlank = true;
     return;
   }
-  // The X text is whole: an X error is the exact one; otherwise the
-  // foreign byte is in the Y text.
-  Field(Held.data(), Held.data() + blank + 1);
-  RaiseCut(Held.substr(blank + 1));
+  if (!XRead) {
+    Field(Held.data(), Held.data() + Blank + 1);  // raises the X text's error, which comes first
+    XRead = true;
+  }
+  // The foreign byte is in the Y text; once that is too long to quote
+  // whole, the rest of the line changes nothing.
+  if (Held.size() - (Blank + 1) > LongestQuoted) RaiseCut(Held.substr(Blank + 1, CutQuote));
 }
 
 void NodeTextReader::RaiseCut(const std::string& start) const {

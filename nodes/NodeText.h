@@ -38,6 +38,10 @@ class NodeTextReader {
   uint64_t Hint;
   uint64_t Consumed = 0;  // bytes fed so far
   int Feeds = 0;
+  bool HeldForeign = false;  // Held has a byte no accepted line has
+  size_t Cleaned = 0;        // RefuseLongLine: Held[0, Cleaned) has no CR ...
+  size_t Blank = std::string::npos;  // ... and its first blank is here
+  bool XRead = false;        // ... and its X text was read
   bool Ended = false;
   bool SeekBlank = false;  // a refused long line without blank so far: which error it is waits for a blank or the LF
 };

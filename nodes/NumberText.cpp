@@ -425,15 +425,24 @@ std::string NumberToText(Extended Value) {
   return std::string(text, NumberToChars(Value, text));
 }
 
+void RaiseNumberTextError(const char* Begin, const char* End, const char* Mark) {
+  std::string message;
+  message.reserve(static_cast<size_t>(End - Begin) + 48);
+  message += '\'';
+  message.append(Begin, End);
+  message += Mark;
+  message += "' is not a valid floating point value";
+  throw NorrevikError(ErrorKind::Convert, message);
+}
+
 Extended TextToNumber(const char* Begin, const char* End) {
-  const auto invalid = [Begin, End]() {
-    std::string message;
-    message.reserve(static_cast<size_t>(End - Begin) + 40);
-    message += '\'';
-    message.append(Begin, End);
-    message += "' is not a valid floating point value";
-    return NorrevikError(ErrorKind::Convert, message);
-  };
+  Extended value;
+  if (!TryTextToNumber(Begin, End, value)) RaiseNumberTextError(Begin, End, "");
+  return value;
+}
+
+bool TryTextToNumber(const char* Begin, const char* End, Extended& value) {
+  const auto invalid = [] { return false; };
   const char* const Text = Begin;
   const size_t size = static_cast<size_t>(End - Begin);
   size_t i = 0;
@@ -463,7 +472,7 @@ Extended TextToNumber(const char* Begin, const char* End) {
     taken = true;
     for (++i; i < size && IsDigit(Text[i]); ++i) take(Text[i], true);
   }
-  if (!taken) throw invalid();
+  if (!taken) return invalid();
 
   int64_t exponent = 0;
   if (i < size && (Text[i] == 'E' || Text[i] == 'e')) {
@@ -474,7 +483,7 @@ Extended TextToNumber(const char* Begin, const char* End) {
     if (minus) exponent = -exponent;
   }
   while (i < size && Text[i] == ' ') ++i;
-  if (i != size) throw invalid();
+  if (i != size) return invalid();
 
   if (dropped) {
     // Stands for the dropped tail: no binary value or midpoint lies between.
@@ -486,9 +495,7 @@ Extended TextToNumber(const char* Begin, const char* End) {
       ++scale;
     }
   }
-  Extended value;
-  if (!DecimalToExtended(negative, digits, scale + exponent, value)) throw invalid();
-  return value;
+  return DecimalToExtended(negative, digits, scale + exponent, value);
 }
 
 Extended TextToNumber(const std::string& Text) { return TextToNumber(Text.data(), Text.data() + Text.size()); }

@@ -26,6 +26,13 @@ char* NumberToChars(Extended Value, char* out);
 Extended TextToNumber(const std::string& Text);
 Extended TextToNumber(const char* Begin, const char* End);
 
+// TextToNumber without the error: false for a text it refuses.
+bool TryTextToNumber(const char* Begin, const char* End, Extended& value);
+
+// Raises the conversion error for the text, with Mark after it inside the
+// quotes ("" for the plain message).
+[[noreturn]] void RaiseNumberTextError(const char* Begin, const char* End, const char* Mark);
+
 // The common case of TextToNumber without allocation: true with the same
 // bits as TextToNumber for plain texts of at most 19 significant digits and
 // a power of ten up to 27 either way; false (out untouched) for anything

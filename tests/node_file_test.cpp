@@ -498,11 +498,13 @@ TEST_F(FileTest, LargeFileReadsAsItsText) {
 }
 
 // Lines longer than a chunk: a valid one is read whole; one that is
-// certainly refused (a byte no number has) fails without reading it whole,
-// with the exact message when the failing field is at hand and otherwise
-// its start, cut and marked.
+// certainly refused (a byte no number has) fails without keeping it whole.
+// A refused field longer than a chunk is quoted by its start, marked "...";
+// a shorter one exactly.
 TEST_F(FileTest, LongLines) {
   const size_t big = 3 * NodeTextReader::ChunkBytes;
+  const size_t half = NodeTextReader::ChunkBytes / 2;
+  const size_t almostChunk = NodeTextReader::ChunkBytes - 64;
   const std::string bad = "' is not a valid floating point value";
   struct Case {
     std::string text;
@@ -516,6 +518,11 @@ TEST_F(FileTest, LongLines) {
       {"0.5 " + std::string(big, 'x'), "'xxx", true},
       {"0.5x " + std::string(big, 'x'), "'0.5x " + bad, false},                     // the X text fails first
       {std::string(big, 'x') + " 0.5", "'xxx", true},
+      {"0.5 " + std::string(big, '1') + "x\n", "'111", true},                       // refused only at its end
+      // A Y text refused by its first byte, but short enough to quote: its
+      // line end comes a chunk later, and the message is exact.
+      {"0." + std::string(big - half, '0') + "1 x" + std::string(almostChunk, '1') + "\r\n",
+       "'x" + std::string(almostChunk, '1') + bad, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 8));
