@@ -10,7 +10,8 @@
 enum class Kind { Solve, Improve, Peer, Save, Load };
 enum class Source { Uniform, Clustered, File };
 // How the plain solver takes part: run and compared, its time scaled by n
-// from the uniform 10^4 K = 13 row, or left out (it would take hours).
+// from the uniform 10^4 K = 13 row, or left out (far too slow beyond K = 13:
+// it needs seconds for 45 nodes at K = 17).
 enum class Plain { Run, Extrapolate, Skip };
 
 struct Case {

@@ -175,7 +175,7 @@ bool SolveRow(const Case& c, const TableOptions& o, State& s) {
   bool same = two.Same("hash") && one.Same("hash") &&
               (!one.Any() || !two.Any() || one.All.front().Str("hash") == two.All.front().Str("hash"));
 
-  std::string plainText = "skipped (hours)", ratio = "-", routes = same ? "1 = 2 threads" : "DIFFER";
+  std::string plainText = "skipped (too slow)", ratio = "-", routes = same ? "1 = 2 threads" : "DIFFER";
   if (!one.Any()) routes = same ? "same each run" : "DIFFER";
   const double fast = two.Any() ? two.Med("wall") : NAN;
   if (c.PlainRun == Plain::Run && o.Plain && two.Any()) {
