@@ -22,7 +22,7 @@ const std::vector<Case> Full = {
     {"u10k-k20", S, U, 10000, 1, nullptr, 20, 0, Plain::Skip, true, 0.1, 0, "<= 0.1 s"},
     {"u10k-k25", S, U, 10000, 1, nullptr, 25, 0, Plain::Skip, true, 0.25, 0, "<= 0.25 s"},
     {"u10k-k30", S, U, 10000, 1, nullptr, 30, 0, Plain::Skip, true, 0.4, 0, "<= 0.4 s"},
-    {"u10k-k40", S, U, 10000, 1, nullptr, 40, 0, Plain::Skip, true, 5, 0, "reported (aim <= 5 s)"},
+    {"u10k-k40", S, U, 10000, 1, nullptr, 40, 0, Plain::Skip, true, 5, 0, "aim <= 5 s, reported"},
     {"clu200k-k20", S, C, 200000, 7, nullptr, 20, 0, Plain::Skip, true, 2, 0, "<= 2 s"},
     {"fnl-k13", S, F, 4461, 0, Fnl, 13, 0, Plain::Run, true, 0, 0, "-"},
     {"fnl-k20", S, F, 4461, 0, Fnl, 20, 0, Plain::Skip, true, 0, 0, "-"},
