@@ -4,8 +4,8 @@
 #include <typeinfo>
 
 #include "Commands.h"
-#include "Errors.h"
 #include "Controls.h"
+#include "Errors.h"
 #include "NumberText.h"
 #include "Picture.h"
 #include "Shell.h"
