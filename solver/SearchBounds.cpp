@@ -1,0 +1,307 @@
+// Bounds for the exact search.
+//
+// Units. Every bound works on D scaled by a power of two (exact) so that
+// the largest distance of the search lies in [0.5, 1). A path through all
+// the search's nodes is then at least about 0.5 long, and no distance is
+// too large for float; a distance far below the largest may land in
+// double's or float's subnormal range or become 0, which costs it at most
+// 2^-1075 (double) or 2^-150 (float) absolute. Without the scaling,
+// coordinates of 1e-320 give distances that double holds to a digit or two
+// and float not at all, and a bound built on them can exceed the truth.
+//
+// Rounding, with u = 2^-53 (double) and f = 2^-24 (float):
+//  - a scaled distance in double is within u relative plus 2^-1075 of the
+//    scaled extended distance, in float within f relative plus 2^-150;
+//  - a table entry is a float sum of at most TableLimit + 1 distances,
+//    each addition of non-negative terms losing at most f relative (float
+//    additions whose result is subnormal are exact), and the minimum loses
+//    nothing; so the true finish is at least the entry times
+//    1 - (TableLimit + 3) f, minus (TableLimit + 2) 2^-150 for the
+//    conversions (TableBound);
+//  - a tree bound adds the penalties to each distance (two roundings), sums
+//    k - 1 tree edges and the penalties of k nodes; every error is at most
+//    (k + 8) u times the sum of the magnitudes involved, k (2 + 2 max|Pi|)
+//    + 2 sum|Pi|, and the conversions of the distances add k 2^-1074 at
+//    most; TreeSlack covers both with room to spare.
+#include "SearchBounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <xmmintrin.h>
+
+namespace {
+
+// Prim's tree over the k members of the compact matrix s.Compact on the
+// penalised distances mat[i][j] + p[i] + p[j]; returns its length and adds
+// each member's tree degree to degree[0..k).
+double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degree) {
+  const double* mat = s.Compact.data();
+  double* key = s.Key.data();
+  int32_t* left = s.Left.data();
+  int32_t* parent = s.Parent.data();
+  int32_t n = k - 1;
+  for (int32_t i = 0; i < n; ++i) {
+    left[i] = i + 1;
+    key[i + 1] = mat[i + 1] + p[0] + p[i + 1];
+    parent[i + 1] = 0;
+  }
+  double total = 0;
+  while (n > 0) {
+    int32_t at = 0;
+    double least = key[left[0]];
+    for (int32_t q = 1; q < n; ++q)
+      if (key[left[q]] < least) {
+        least = key[left[q]];
+        at = q;
+      }
+    const int32_t best = left[at];
+    left[at] = left[--n];
+    total += least;
+    ++degree[best];
+    ++degree[parent[best]];
+    const double* row = &mat[best * k];
+    const double pb = p[best];
+    for (int32_t q = 0; q < n; ++q) {
+      const int32_t i = left[q];
+      const double v = row[i] + pb + p[i];
+      if (v < key[i]) {
+        key[i] = v;
+        parent[i] = best;
+      }
+    }
+  }
+  return total;
+}
+
+// What a tree bound over k members with penalties p gives up for rounding.
+double TreeSlack(int32_t k, const double* p) {
+  double sum = 0, largest = 0;
+  for (int32_t i = 0; i < k; ++i) {
+    sum += std::fabs(p[i]);
+    largest = std::max(largest, std::fabs(p[i]));
+  }
+  return (k + 8) * 0x1p-50 * (k * (2 + 2 * largest) + 2 * sum + 1) + k * 0x1p-1070;
+}
+
+// Copies the scaled distances among members[0..k) into s.Compact.
+void Gather(SearchScratch& s, const int32_t* members, int32_t k, int32_t stride) {
+  double* mat = s.Compact.data();
+  for (int32_t i = 0; i < k; ++i) {
+    const double* row = &s.Dd[members[i] * stride];
+    for (int32_t j = 0; j < k; ++j) mat[i * k + j] = row[members[j]];
+  }
+}
+
+// One table row: for every member v of mask, the shortest finish from v
+// through the other members to the last node. Rows hold +inf for nodes
+// outside their set, so the minimum runs over whole rows in SSE.
+void FillRow(SearchScratch& s, uint32_t mask, float* row) {
+  const int32_t width = s.TableWidth;
+  for (int32_t v = 0; v < width; ++v) row[v] = INFINITY;
+  for (uint32_t vs = mask; vs; vs &= vs - 1) {
+    const int32_t v = __builtin_ctz(vs);
+    const uint32_t rest = mask & ~(uint32_t{1} << v);
+    if (rest == 0) {
+      row[v] = s.TableLast[v];
+      continue;
+    }
+    const float* restRow = &s.Table[static_cast<size_t>(rest) * width];
+    const float* dv = &s.TableDist[static_cast<size_t>(v) * width];
+    __m128 best = _mm_set1_ps(INFINITY);
+    for (int32_t u = 0; u < width; u += 4)
+      best = _mm_min_ps(best, _mm_add_ps(_mm_loadu_ps(dv + u), _mm_loadu_ps(restRow + u)));
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    row[v] = _mm_cvtss_f32(best);
+  }
+}
+
+}  // namespace
+
+bool PrepareScaledDistances(SearchScratch& s, int32_t stride) {
+  Extended largest = 0;
+  for (const Extended d : s.D) {
+    if (!(d <= std::numeric_limits<Extended>::max())) return false;  // inf or NaN
+    largest = std::max(largest, d);
+  }
+  if (largest == 0) return false;
+  int exponent = 0;
+  std::frexp(largest, &exponent);  // largest = f * 2^exponent, f in [0.5, 1)
+  // 2^-exponent may lie outside extended's normal range (largest itself
+  // subnormal), so it is applied as two factors.
+  const int half = -exponent / 2;
+  s.Up = std::ldexp(Extended{1}, half);
+  s.Up2 = std::ldexp(Extended{1}, -exponent - half);
+  const size_t n = static_cast<size_t>(stride) * stride;
+  s.Dd.resize(n);
+  s.Df.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    s.Dd[i] = Scaled(s, s.D[i]);
+    s.Df[i] = static_cast<float>(s.Dd[i]);
+  }
+  return true;
+}
+
+double TableBound(float entry) {
+  constexpr double Rel = (TableLimit + 3) * 0x1p-24;
+  constexpr double Abs = (TableLimit + 2) * 0x1p-150;
+  return entry * (1 - Rel) - Abs;
+}
+
+// Nearest neighbour, then 2-opt and or-opt moves until neither helps.
+double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
+  const int32_t m = s.Free;
+  std::vector<int32_t>& t = s.Tour;
+  t.assign(m + 2, 0);
+  std::vector<char> used(m + 2, 0);
+  for (int32_t k = 1; k <= m; ++k) {
+    int32_t best = -1;
+    for (int32_t v = 1; v <= m; ++v)
+      if (!used[v] && (best < 0 || s.Dd[t[k - 1] * stride + v] < s.Dd[t[k - 1] * stride + best])) best = v;
+    used[best] = 1;
+    t[k] = best;
+  }
+  t[m + 1] = last;
+  const auto d = [&](int32_t a, int32_t b) { return s.Dd[t[a] * stride + t[b]]; };
+  constexpr double Gain = 1e-12;  // a move must gain this much (scaled), so the loop ends
+  for (bool improved = true; improved;) {
+    improved = false;
+    for (int32_t i = 0; i + 2 <= m; ++i)
+      for (int32_t j = i + 2; j <= m; ++j)
+        if (d(i, j) + d(i + 1, j + 1) < d(i, i + 1) + d(j, j + 1) - Gain) {
+          std::reverse(t.begin() + i + 1, t.begin() + j + 1);
+          improved = true;
+        }
+    // Or-opt: move the run t[i..i+len-1] between t[j] and t[j+1], either way round.
+    for (int32_t len = 1; len <= 3; ++len)
+      for (int32_t i = 1; i + len - 1 <= m; ++i) {
+        const int32_t e = i + len - 1;
+        const double removeGain = d(i - 1, i) + d(e, e + 1) - d(i - 1, e + 1);
+        for (int32_t j = 0; j <= m; ++j) {
+          if (j >= i - 1 && j <= e) continue;
+          const double addKeep = d(j, i) + d(e, j + 1) - d(j, j + 1);
+          const double addFlip = d(j, e) + d(i, j + 1) - d(j, j + 1);
+          if (std::min(addKeep, addFlip) < removeGain - Gain) {
+            int32_t run[3];
+            std::copy(t.begin() + i, t.begin() + e + 1, run);
+            if (addFlip < addKeep) std::reverse(run, run + len);
+            t.erase(t.begin() + i, t.begin() + e + 1);
+            const int32_t at = j < i ? j + 1 : j + 1 - len;
+            t.insert(t.begin() + at, run, run + len);
+            improved = true;
+            break;
+          }
+        }
+      }
+  }
+  double total = 0;
+  for (int32_t k = 0; k <= m; ++k) total += d(k, k + 1);
+  return total;
+}
+
+// Subgradient steps on the whole set (the start and the last node ends of
+// the path, every free node of degree 2) push the tree towards a path; the
+// best penalties found start every search node's own steps.
+void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
+  const int32_t n = stride;
+  s.Key.resize(n);
+  s.Left.resize(n);
+  s.Parent.resize(n);
+  s.Degree.resize(n);
+  s.Members.resize(n);
+  s.Penalty.resize(n);
+  s.Compact.resize(static_cast<size_t>(n) * n);
+  s.Pi.assign(static_cast<size_t>(n) * n, 0.0);  // a row per depth below the top
+  for (int32_t i = 0; i < n; ++i) s.Members[i] = i;
+  Gather(s, s.Members.data(), n, stride);
+  std::vector<double> p(n, 0.0), best(n, 0.0);
+  const auto wanted = [&](int32_t i) { return i == 0 || i == last ? 1 : 2; };
+  double bestBound = -INFINITY, lambda = 2;
+  for (int32_t iter = 0, stale = 0; iter < 60; ++iter) {
+    std::fill(s.Degree.begin(), s.Degree.end(), 0);
+    double bound = PenalisedTree(s, n, p.data(), s.Degree.data());
+    double norm = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      bound -= wanted(i) * p[i];
+      norm += (s.Degree[i] - wanted(i)) * (s.Degree[i] - wanted(i));
+    }
+    if (bound > bestBound) {
+      bestBound = bound;
+      best = p;
+      stale = 0;
+    } else if (++stale >= 5) {
+      lambda /= 2;
+      stale = 0;
+    }
+    if (norm == 0 || !(upper > bound)) break;
+    const double step = lambda * (upper - bound) / norm;
+    for (int32_t i = 0; i < n; ++i) p[i] += step * (s.Degree[i] - wanted(i));
+  }
+  std::copy(best.begin(), best.end(), s.Pi.begin());
+}
+
+void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last, int32_t stride,
+                double* pi, double target, double* rest) {
+  const int32_t k = count + 1;
+  int32_t* members = s.Members.data();
+  int32_t* degree = s.Degree.data();
+  double* p = s.Penalty.data();
+  for (int32_t i = 0; i < count; ++i) {
+    members[i] = cands[i];
+    rest[cands[i]] = -INFINITY;
+  }
+  members[count] = last;
+  Gather(s, members, k, stride);
+  const double* du = &s.Dd[u * stride];
+  for (int32_t iter = 0;; ++iter) {
+    for (int32_t i = 0; i < k; ++i) {
+      p[i] = pi[members[i]];
+      degree[i] = 0;
+    }
+    // A path from c through the others to the last node is a spanning tree
+    // of the members whose penalised length exceeds its length by
+    // p[c] + p[last] + 2 * (p of the others).
+    double penalties = p[count];
+    for (int32_t i = 0; i < count; ++i) penalties += 2 * p[i];
+    const double base = PenalisedTree(s, k, p, degree) - penalties - TreeSlack(k, p);
+    int32_t attach = 0;
+    double nodeBound = INFINITY;
+    for (int32_t i = 0; i < count; ++i) {
+      const double r = base + p[i];
+      rest[cands[i]] = std::max(rest[cands[i]], r);
+      if (du[cands[i]] + r < nodeBound) {
+        nodeBound = du[cands[i]] + r;
+        attach = i;
+      }
+    }
+    if (nodeBound >= target || iter + 1 == NodeSteps) break;
+    // The path's first node hangs on u: its degree in the tree plus that
+    // edge should be 2, like every other free node's; the last node's 1.
+    ++degree[attach];
+    double norm = 0;
+    for (int32_t i = 0; i < k; ++i) {
+      const int32_t excess = degree[i] - (i == count ? 1 : 2);
+      norm += excess * excess;
+    }
+    if (norm == 0) break;  // the tree is a path: no penalty can raise the bound
+    const double step = (target - nodeBound) / norm;
+    for (int32_t i = 0; i < k; ++i) pi[members[i]] += step * (degree[i] - (i == count ? 1 : 2));
+  }
+}
+
+void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride) {
+  const int32_t width = (count + 3) & ~3;
+  s.TableWidth = width;
+  s.TableDist.assign(static_cast<size_t>(count) * width, INFINITY);
+  s.TableLast.resize(count);
+  for (int32_t i = 0; i < count; ++i) {
+    s.TableBit[cands[i]] = i;
+    for (int32_t j = 0; j < count; ++j) s.TableDist[i * width + j] = s.Df[cands[i] * stride + cands[j]];
+    s.TableLast[i] = s.Df[cands[i] * stride + last];
+  }
+  const uint32_t masks = uint32_t{1} << count;
+  s.Table.resize(static_cast<size_t>(masks) * width);
+  std::fill(s.Table.begin(), s.Table.begin() + width, INFINITY);
+  for (uint32_t mask = 1; mask < masks; ++mask) FillRow(s, mask, &s.Table[static_cast<size_t>(mask) * width]);
+}
+

@@ -1,0 +1,52 @@
+#pragma once
+// Lower and upper bounds for the exact search, in the scaled units of
+// SearchScratch. Only pruning depends on them, never a length that is
+// recorded, so they may round as long as they stay below the truth by the
+// margins worked out in SearchBounds.cpp.
+#include <cstdint>
+
+#include "SearchScratch.h"
+
+// Free nodes left from which on an exact table of every subset pays for
+// itself; above it, spanning trees.
+constexpr int32_t TableLimit = 7;
+// Subgradient steps per search node at most.
+constexpr int32_t NodeSteps = 4;
+
+// Scales s.D into s.Dd and s.Df; false when bounds cannot be used (an
+// infinite or NaN distance, or every distance zero).
+bool PrepareScaledDistances(SearchScratch& s, int32_t stride);
+
+// The scaled value of an extended length, rounded to double.
+inline double Scaled(const SearchScratch& s, Extended v) { return static_cast<double>(v * s.Up * s.Up2); }
+
+// Scaled length of a nearest-neighbour path improved by 2-opt and or-opt,
+// from local node 0 through every free node to the last.
+double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride);
+
+// Penalties that make the tree over all the search's nodes most like a
+// path, into row 0 of s.Pi; sizes the tree buffers.
+void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper);
+
+// Spanning-tree bounds at a search node whose path ends at u, with the free
+// nodes cands[0..count) left: afterwards every path from a candidate c
+// through the others to the last node is at least rest[c] long (scaled).
+// A few subgradient steps on the penalties pi (indexed by local node,
+// updated in place for the node's children to start from) raise the bounds
+// towards target, the length that prunes the whole node.
+void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last, int32_t stride,
+                double* pi, double target, double* rest);
+
+// Builds the exact table for the free nodes cands[0..count), count <= TableLimit.
+void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride);
+
+// The active table's row for the set cands[0..count): entry s.TableBit[c] is
+// the shortest finish from c through the others to the last node, in float.
+inline const float* TableRow(const SearchScratch& s, const int32_t* cands, int32_t count) {
+  uint32_t mask = 0;
+  for (int32_t i = 0; i < count; ++i) mask |= uint32_t{1} << s.TableBit[cands[i]];
+  return &s.Table[static_cast<size_t>(mask) * s.TableWidth];
+}
+
+// A table entry turned into a bound that is never above the true finish.
+double TableBound(float entry);
