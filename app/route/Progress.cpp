@@ -67,9 +67,12 @@ void ShowSolveProgress(int32_t Pass, int64_t Settled, int64_t Total) {
 }
 
 void ShowImproveProgress(double Elapsed, double Length) {
+  // The time of the whole run, not of this phase: the clock on the line
+  // never runs backward.
+  static_cast<void>(Elapsed);
   if (!Due()) return;
   char text[96];
-  std::snprintf(text, sizeof text, " improving, length %.6g, %.1f s", Length, Elapsed);
+  std::snprintf(text, sizeof text, " improving, length %.6g, %.1f s", Length, SecondsSince(Start));
   Show(text);
 }
 
