@@ -2,6 +2,7 @@
 // perturbation loop and the final exact comparison with the input.
 #include "Improve.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,8 @@
 namespace {
 // Candidates per node: 8 costs little at 10^6 nodes and loses little length.
 constexpr int32_t CandidateCount = 8;
+// Longest reversal a move may make (see TImproveTour::MaxReach).
+constexpr int32_t MaxReach = 50000;
 // Perturbations between two looks at the clock.
 constexpr int64_t KicksPerClock = 16;
 
@@ -99,6 +102,7 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   t.NearCount = std::min<int32_t>(CandidateCount, t.N - 1);
   t.Near = NearestNeighbours(t.X, t.Y, t.NearCount);
   InitTour(t);
+  t.MaxReach = std::min<int32_t>(MaxReach, t.N / 2);
 
   double length = 0;
   for (int32_t i = 0; i + 1 < t.N; ++i) length += Dist(t, i, i + 1);
@@ -133,4 +137,8 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   std::vector<int32_t> improved = PathFromTour(t, route);
   if (ExactLength(improved) < ExactLength(route)) route.swap(improved);
   if (options.Progress) options.Progress(Seconds(start), static_cast<double>(ExactLength(route)));
+}
+
+int64_t DefaultKicks(int32_t nodeCount) {
+  return std::min<int64_t>(nodeCount, std::max<int64_t>(nodeCount / 2, 20000));
 }

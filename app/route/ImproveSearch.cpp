@@ -95,6 +95,13 @@ struct TMove {
   int Dir = 0;                         // Or-opt: the run goes from A in this direction
 };
 
+// Whether a move between a and c reverses no more than MaxReach positions.
+inline bool InReach(const TImproveTour& t, int32_t a, int32_t c) {
+  int32_t d = t.Pos[a] - t.Pos[c];
+  if (d < 0) d = -d;
+  return d <= t.MaxReach || t.N - d <= t.MaxReach;
+}
+
 // The best improving move that starts at node a.
 TMove BestMove(const TImproveTour& t, int32_t a) {
   TMove best;
@@ -110,7 +117,7 @@ TMove BestMove(const TImproveTour& t, int32_t a) {
         const double ac = Dist(t, a, c);
         if (ac >= ab) break;
         const int32_t d = Step(t, c, dir);
-        if (c == b || d == a || Fixed(t, c, d)) continue;
+        if (c == b || d == a || Fixed(t, c, d) || !InReach(t, a, c)) continue;
         const double delta = ac + Dist(t, b, d) - ab - Dist(t, c, d);
         if (delta < best.Delta) best = {MoveKind::TwoOpt, delta, a, b, c, d, dir};
       }
@@ -135,7 +142,7 @@ TMove BestMove(const TImproveTour& t, int32_t a) {
         const int32_t c = near[k];
         const double ca = Dist(t, c, a);
         if (ca >= gain) break;
-        if (c == s2 || c == mid) continue;
+        if (c == s2 || c == mid || !InReach(t, a, c)) continue;
         for (int side = 0; side < 2; ++side) {
           const int32_t d = Step(t, c, side);
           if (d == a || d == s2 || d == mid || Fixed(t, c, d)) continue;
@@ -224,39 +231,17 @@ double LocalSearch(TImproveTour& t, void (*tick)(void*), void* tickData) {
 double Perturb(TImproveTour& t, uint64_t& random) {
   // Positions w, B = w+1 .. w+lb, C = after B for lc, then the node after C;
   // the window must not contain the fixed edge.
-  const int32_t maxLen = std::min<int32_t>(50, (t.N - 3) / 2);
+  // Runs of up to 300 positions: on a 4461-point drilling board in 3 s,
+  // that ended about 0.2% shorter than runs of up to 50 or up to 1000.
+  const int32_t maxLen = std::min<int32_t>(300, (t.N - 3) / 2);
   if (maxLen < 1) return 0;
   const int32_t fixedPos = t.Pos[t.Last] == (t.Pos[t.First] + 1) % t.N ? t.Pos[t.First] : t.Pos[t.Last];
-  // Path index: 0 for the node after the fixed edge, N-1 for the one before.
-  auto pathIndex = [&t, fixedPos](int32_t id) {
-    const int32_t i = t.Pos[id] - fixedPos - 1;
-    return i < 0 ? i + t.N : i;
-  };
-  int32_t w = -1, lb = 0, lc = 0;
-  if (RandomBelow(random, 2) == 0) {
-    // Cut next to a random node and two of its spatial neighbours, which
-    // may lie far apart on the path: that double bridge reorders whole
-    // stretches, which no local move can. The span is capped so that one
-    // kick stays cheap on large sets.
-    const int32_t v = RandomBelow(random, t.N);
-    const int32_t u1 = t.Near[static_cast<size_t>(v) * t.NearCount + RandomBelow(random, t.NearCount)];
-    const int32_t u2 = t.Near[static_cast<size_t>(u1) * t.NearCount + RandomBelow(random, t.NearCount)];
-    int32_t i[3] = {pathIndex(v), pathIndex(u1), pathIndex(u2)};
-    std::sort(i, i + 3);
-    if (i[0] < i[1] && i[1] < i[2] && i[2] <= t.N - 2 && i[2] - i[0] <= 50000) {
-      w = (fixedPos + 1 + i[0]) % t.N;
-      lb = i[1] - i[0];
-      lc = i[2] - i[1];
-    }
-  }
-  if (w < 0) {
-    lb = 1 + RandomBelow(random, maxLen);
-    lc = 1 + RandomBelow(random, maxLen);
-    // Edge positions w .. w+lb+lc (edge k joins positions k and k+1) must
-    // miss fixedPos: draw w among the N-1-(lb+lc) starts that do.
-    const int32_t span = lb + lc + 1;
-    w = (fixedPos + 1 + RandomBelow(random, t.N - span)) % t.N;
-  }
+  const int32_t lb = 1 + RandomBelow(random, maxLen);
+  const int32_t lc = 1 + RandomBelow(random, maxLen);
+  // Edge positions w .. w+lb+lc (edge k joins positions k and k+1) must miss
+  // fixedPos: draw w among the N-1-(lb+lc) starts that do.
+  const int32_t span = lb + lc + 1;
+  const int32_t w = (fixedPos + 1 + RandomBelow(random, t.N - span)) % t.N;
   auto at = [&t](int32_t p) { return t.Tour[p % t.N]; };
   const int32_t a = at(w), b1 = at(w + 1), b2 = at(w + lb), c1 = at(w + lb + 1), c2 = at(w + lb + lc),
                 d = at(w + lb + lc + 1);

@@ -19,6 +19,10 @@ struct TImproveTour {
   std::vector<int32_t> Near;   // NearCount candidates per id, nearest first
   int32_t NearCount = 0;
   int32_t First = 0, Last = 0; // the ends of the path; their cycle edge is fixed
+  // Moves reverse at most this many positions: on the solver's route some
+  // neighbours lie half the path apart, and at 10^6 nodes reversals that
+  // long took two thirds of the improver's time.
+  int32_t MaxReach = 0;
   // Local search.
   std::vector<int32_t> Queue;  // ids waiting to be looked at (ring buffer of N + 1)
   std::vector<uint8_t> Queued;
