@@ -135,8 +135,9 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   }
 
   std::vector<int32_t> improved = PathFromTour(t, route);
-  if (ExactLength(improved) < ExactLength(route)) route.swap(improved);
-  if (options.Progress) options.Progress(Seconds(start), static_cast<double>(ExactLength(route)));
+  const Extended before = ExactLength(route), after = ExactLength(improved);
+  if (after < before) route.swap(improved);
+  if (options.Progress) options.Progress(Seconds(start), static_cast<double>(after < before ? after : before));
 }
 
 int64_t DefaultKicks(int32_t nodeCount) {

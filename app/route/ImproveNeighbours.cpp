@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "ImproveTour.h"
+#include "Unit1.h"
 
 namespace {
 constexpr int32_t LeafSize = 8;
@@ -113,12 +115,22 @@ std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::
   Build(t, 1, 0, n);
 
   std::vector<int32_t> near(static_cast<size_t>(n) * count);
-  std::vector<double> bestD(count);
-  // Querying in leaf order keeps consecutive queries in the same part of the tree.
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t id = t.Ids[i];
-    TQuery q{id, x[id], y[id], count, 0, &near[static_cast<size_t>(id) * count], bestD.data()};
-    Search(t, q, 1, 0, n);
-  }
+  // Queries are independent, so threads share them by ranges of the leaf
+  // order, which also keeps consecutive queries in the same part of the tree.
+  auto queryRange = [&t, &near, &x, &y, count, n](int32_t from, int32_t to) {
+    std::vector<double> bestD(count);
+    for (int32_t i = from; i < to; ++i) {
+      const int32_t id = t.Ids[i];
+      TQuery q{id, x[id], y[id], count, 0, &near[static_cast<size_t>(id) * count], bestD.data()};
+      Search(t, q, 1, 0, n);
+    }
+  };
+  const int32_t threads = n < 50000 ? 1 : std::max<int32_t>(1, std::min<int32_t>(SolverThreadCount(), 16));
+  std::vector<std::thread> pool;
+  for (int32_t k = 1; k < threads; ++k)
+    pool.emplace_back(queryRange, static_cast<int32_t>(int64_t{n} * k / threads),
+                      static_cast<int32_t>(int64_t{n} * (k + 1) / threads));
+  queryRange(0, static_cast<int32_t>(n / threads));
+  for (std::thread& th : pool) th.join();
   return near;
 }
