@@ -205,6 +205,23 @@ TEST(ImproveTest, SeededKicksRepeatAndNeverLengthen) {
   EXPECT_NE(first, other);
 }
 
+// Large sets look up their candidates on several threads; the route must
+// not depend on how many.
+TEST(ImproveTest, SameRouteAtAnyThreadCount) {
+  Load(RandomPoints(60000, 31));
+  const std::vector<int32_t> input = ShuffledRoute(NodeCount, 2);
+  ImproveOptions options;
+  options.Kicks = 1000;
+  std::vector<int32_t> one = input, three = input;
+  SolverThreads = 1;
+  ImproveRoute(one, options);
+  SolverThreads = 3;
+  ImproveRoute(three, options);
+  SolverThreads = 0;
+  ExpectValid(one, input);
+  EXPECT_EQ(one, three);
+}
+
 // The progress hook hears the final length, and no more than it should.
 double LastReported = -1;
 int Reports = 0;
