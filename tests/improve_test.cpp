@@ -209,7 +209,13 @@ TEST(ImproveTest, SeededKicksRepeatAndNeverLengthen) {
 // not depend on how many.
 TEST(ImproveTest, SameRouteAtAnyThreadCount) {
   Load(RandomPoints(60000, 31));
-  const std::vector<int32_t> input = ShuffledRoute(NodeCount, 2);
+  // Strips across the square: a start that is long but not random, so the
+  // search has moves to make without crossing the whole set for each.
+  std::vector<int32_t> input = ShuffledRoute(NodeCount, 2);
+  auto strip = [](int32_t id) { return static_cast<int>(Nodes[id].Y * 100); };
+  std::sort(input.begin() + 1, input.end() - 1, [&strip](int32_t a, int32_t b) {
+    return strip(a) != strip(b) ? strip(a) < strip(b) : Nodes[a].X < Nodes[b].X;
+  });
   ImproveOptions options;
   options.Kicks = 1000;
   std::vector<int32_t> one = input, three = input;
