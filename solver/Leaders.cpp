@@ -123,6 +123,10 @@ void SelectFiltered(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_
     for (int32_t k = lo; k < hi; ++k)
       sq[k] = rp[k] == -1 ? -HUGE_VAL : std::min(Square(xy + 2 * k, first), Square(xy + 2 * k, last));
   });
+  // The winner's root is no smaller than any other's, so its extended
+  // square is at least (1 - 2^-58) times the largest one; with each double
+  // square within the slack of its extended one, the winner's double square
+  // cannot lie below this threshold of the largest double square.
   const double slack2 = 2 * w.Slack;
   const auto threshold = [&](double top) { return top - slack2 - std::fabs(top) * RootTie; };
 
@@ -245,9 +249,9 @@ void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
   w.Slack = m * m * 0x1p-44;
 }
 
-// Each candidate keeps its nearest-leader distance from pick to pick and only
-// measures the newest leader: the minimum is the same value the full rescan
-// would find, so the picks are the same.
+// Both ways keep each candidate's nearest-leader distance from pick to pick
+// and only measure the newest leader: the minimum is the same value the
+// full rescan would find, so the picks are the same.
 void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
   inar& leaders = w.Leaders;
   GrowTo(leaders, LeaderCount);

@@ -27,7 +27,6 @@ struct SolverWorkspace {
   std::vector<Extended> MinSquare;  // a square whose sqrt is MinDist, exactly
   std::vector<int32_t> Bucket;      // per inner position of a split: where its node goes, -1 for a leader
   std::vector<int32_t> Order;       // the split segment's inner positions as they are rewritten
-  std::vector<int32_t> Near;        // candidates within rounding of the best one
   double Slack = 0;                 // bound on |double square - extended square| in the segment
   bool Filtered = false;            // whether XY and Slack hold for the segment being split
   inar Free;                      // candidate list handed to the search
