@@ -2,6 +2,8 @@
 // the same route and the same total, to the last bit, on every set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -63,6 +65,81 @@ Set Repeated(std::mt19937_64& rng, int n) {
   return s;
 }
 
+// Small windows of two public point sets (fnl4461 and usa13509, as shipped
+// in the project's data folder), in a fixed shuffled order: real clusters,
+// gaps and near-collinear runs.
+const Set FnlSample = {
+    {0.341292023L, 0.516497911L}, {0.327784961L, 0.510130296L}, {0.374673762L, 0.510130296L},
+    {0.364061070L, 0.484273921L}, {0.380269544L, 0.471345733L}, {0.324311717L, 0.414230157L},
+    {0.376989258L, 0.500482395L}, {0.354220211L, 0.441051323L}, {0.414037199L, 0.459189377L},
+    {0.405740004L, 0.511481003L}, {0.341292023L, 0.469609111L}, {0.378532922L, 0.422527352L},
+    {0.324890591L, 0.486589417L}, {0.353255421L, 0.419440024L}, {0.316207480L, 0.464592202L},
+    {0.362131490L, 0.439314701L}, {0.313506067L, 0.482151383L}, {0.343993435L, 0.407283668L},
+    {0.311769445L, 0.429280883L}, {0.378918838L, 0.457645713L}, {0.364446986L, 0.519392282L},
+    {0.394162522L, 0.510902129L}, {0.326241297L, 0.455330217L}, {0.382777999L, 0.504727472L},
+    {0.360780784L, 0.468644321L}, {0.306945494L, 0.454558385L}, {0.386637159L, 0.413072409L},
+    {0.332608912L, 0.443945693L}, {0.337625821L, 0.418861150L}, {0.408441416L, 0.497973941L},
+    {0.400916053L, 0.402073801L}, {0.300963796L, 0.411335787L}, {0.400723095L, 0.448769644L},
+    {0.398407599L, 0.501447185L}, {0.316207480L, 0.507621842L}, {0.328749751L, 0.488711955L},
+    {0.377761090L, 0.440086533L}, {0.392811816L, 0.407476626L}, {0.322575094L, 0.408441416L},
+    {0.333380744L, 0.473275313L}, {0.324311717L, 0.500096479L}, {0.369270937L, 0.410370997L},
+    {0.334538492L, 0.403038592L}, {0.374673762L, 0.418475234L}, {0.304244082L, 0.425035807L},
+    {0.356728665L, 0.431403422L}, {0.374287846L, 0.517848617L}, {0.373708972L, 0.443752735L}};
+const Set UsaSample = {
+    {0.038362091L, 0.238589169L}, {0.030401361L, 0.242501594L}, {0.036961114L, 0.239137377L},
+    {0.038493286L, 0.236986715L}, {0.047147473L, 0.235674766L}, {0.038198097L, 0.239985460L},
+    {0.038727561L, 0.237427156L}, {0.037467152L, 0.236658728L}, {0.039158632L, 0.237394357L},
+    {0.036366050L, 0.239329484L}, {0.045413824L, 0.235848130L}, {0.039552216L, 0.236967973L},
+    {0.039046178L, 0.236949231L}, {0.031985073L, 0.240894454L}, {0.043375616L, 0.236550961L},
+    {0.032575451L, 0.240866340L}, {0.042780552L, 0.236030867L}, {0.033953000L, 0.239798038L},
+    {0.035372718L, 0.239441938L}, {0.034196647L, 0.237192880L}, {0.049298135L, 0.235098444L},
+    {0.038774417L, 0.238518887L}, {0.040456525L, 0.238359578L}, {0.035831900L, 0.236639986L},
+    {0.034430924L, 0.239395082L}, {0.036164573L, 0.239545019L}, {0.040330015L, 0.239029609L},
+    {0.037382813L, 0.237492753L}, {0.034665201L, 0.238973383L}, {0.044322094L, 0.235777848L},
+    {0.041426431L, 0.236864892L}, {0.032289634L, 0.240294705L}, {0.036675297L, 0.239952662L},
+    {0.048253261L, 0.235262438L}, {0.037087624L, 0.239919862L}, {0.042171432L, 0.237961307L},
+    {0.037054826L, 0.237698918L}, {0.040245676L, 0.236874263L}, {0.042602502L, 0.236073036L},
+    {0.035227465L, 0.239966718L}, {0.048225147L, 0.235566998L}, {0.035555453L, 0.237712974L},
+    {0.030049947L, 0.242529706L}, {0.038235581L, 0.237188194L}, {0.033147087L, 0.240669549L},
+    {0.030851173L, 0.241686309L}, {0.038774417L, 0.236508791L}, {0.021217708L, 0.245036470L}};
+
+Set RealShaped(std::mt19937_64& rng, int n) {
+  const Set& from = std::uniform_int_distribution<int>(0, 1)(rng) ? FnlSample : UsaSample;
+  Set s(from.begin(), from.begin() + std::min<size_t>(n, from.size()));
+  return s;
+}
+
+// Nodes along a winding road, in order, a little off its middle line: the
+// plain search prunes such sets well enough to finish with 20 free nodes.
+Set Road(std::mt19937_64& rng, int n) {
+  std::normal_distribution<double> off(0, 0.005);
+  Set s(n);
+  for (int i = 0; i < n; ++i) {
+    const double x = 0.05 + 0.9 * i / n;
+    s[i] = {x, 0.5 + 0.1 * std::sin(6 * x) + off(rng)};
+  }
+  return s;
+}
+
+// Little clusters of three along a road.
+Set ClusteredRoad(std::mt19937_64& rng, int n) {
+  std::normal_distribution<double> off(0, 0.01);
+  Set s(n);
+  for (int i = 0; i < n; ++i) {
+    const double x = 0.05 + 0.9 * (i / 3 * 3) / n + off(rng);
+    s[i] = {x, 0.5 + 0.2 * std::sin(4 * x) + off(rng)};
+  }
+  return s;
+}
+
+// Every coordinate times factor, a power of two: each difference, square,
+// root and sum of the solver then scales exactly as long as the squares
+// stay normal, so the route must not change.
+Set Scaled(Set s, Extended factor) {
+  for (auto& p : s) p = {p.first * factor, p.second * factor};
+  return s;
+}
+
 void Load(const Set& s) {
   Nodes.assign(s.size(), TNode{});
   for (size_t i = 0; i < s.size(); ++i) {
@@ -96,6 +173,31 @@ class SolverDiffTest : public ::testing::Test {
     ASSERT_TRUE(SameBits(TotalDistance, oracle::TotalDistance))
         << static_cast<double>(TotalDistance) << " vs " << static_cast<double>(oracle::TotalDistance);
   }
+
+  // One search over every node of s between the first and the last, the
+  // fast one from infinity, the plain one from just above the fast result.
+  static void CompareSearch(const Set& s) {
+    UseExtendedPrecision();
+    Load(s);
+    const int32_t n = NodeCount, m = n - 2;
+    inar free(m);
+    for (int32_t i = 0; i < m; ++i) free[i] = i + 1;
+    Route.resize(n);
+    oracle::Route.resize(n);
+    for (int32_t i = 0; i < n; ++i) Route[i] = oracle::Route[i] = i;
+    Path.assign(n, 0);
+    Path[n - 1] = n - 1;
+    oracle::Path = Path;
+    TargetDepth = oracle::TargetDepth = m - 1;
+    BestOut = &Route;
+    oracle::BestOut = &oracle::Route;
+    BestLength = ExtInfinity;
+    SearchPath(free, 0, 0, m - 1, 0);
+    oracle::BestLength = BestLength * (1 + 1e-12L);
+    oracle::SearchPath(free, 0, 0, m - 1, 0);
+    ASSERT_EQ(Route, oracle::Route);
+    ASSERT_TRUE(SameBits(BestLength, oracle::BestLength));
+  }
 };
 
 TEST_F(SolverDiffTest, SameRoutesAsThePlainSolver) {
@@ -105,16 +207,20 @@ TEST_F(SolverDiffTest, SameRoutesAsThePlainSolver) {
     const char* name;
     Set (*make)(std::mt19937_64&, int);
     int budget;  // largest n * K
-  } kinds[] = {{"uniform", Uniform, 2000}, {"clustered", Clustered, 2000}, {"grid", Grid, 2000},
-               {"collinear", Collinear, 2000}, {"repeated", Repeated, 400}};
+    int largest;  // largest n the kind makes
+  } kinds[] = {{"uniform", Uniform, 2000, 400}, {"clustered", Clustered, 2000, 400}, {"grid", Grid, 2000, 400},
+               {"collinear", Collinear, 2000, 400}, {"repeated", Repeated, 400, 400},
+               {"real", RealShaped, 2000, 48}};
   // The plain solver's cost grows with the factorial of K - 2, so the
   // larger sets run with the smaller K.
   const int sizes[] = {0, 1, 2, 3, 4, 5, 9, 17, 40, 130, 400};
   std::mt19937_64 rng(20261215);
   for (const Kind& kind : kinds)
     for (int n : sizes)
-      for (int32_t k : {3, 4, 5, 8, 13}) {
-        if (n * k > kind.budget) continue;
+      // Bounds start at 3 free nodes (K = 5 against 4); exact tables end
+      // at 7 free nodes, spanning trees take over from 8 (K = 9 against 10).
+      for (int32_t k : {3, 4, 5, 8, 9, 10, 13}) {
+        if (n * k > kind.budget || n > kind.largest) continue;
         SCOPED_TRACE(::testing::Message() << kind.name << " n=" << n << " K=" << k);
         Compare(kind.make(rng, n), k, 1 + n % 3);
       }
@@ -131,6 +237,65 @@ TEST_F(SolverDiffTest, LargeGroupCounts) {
   // solver's time.
   SCOPED_TRACE("K=16");
   Compare(Uniform(rng, 18), 16, 2);
+}
+
+// The plain search from a bound just above the fast result still records
+// the first shortest path in its order of tries (that path lies below the
+// bound, and nothing before it in the order is as short), so the results
+// must agree to the last bit; from that bound it finishes with up to 20
+// free nodes on sets shaped like these, where from infinity it would not.
+TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
+  struct Case {
+    const char* name;
+    Set (*make)(std::mt19937_64&, int);
+    int n;  // K = n: every node but the two ends is free
+  } cases[] = {{"road", Road, 22},          {"road", Road, 20},
+               {"clustered road", ClusteredRoad, 18}, {"clustered road", ClusteredRoad, 15},
+               {"real", RealShaped, 13},    {"uniform", Uniform, 12},
+               {"clustered", Clustered, 12}, {"real", RealShaped, 9},
+               {"real", RealShaped, 10},    {"uniform", Uniform, 5}};
+  std::mt19937_64 rng(2212);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " K=" << c.n);
+    CompareSearch(c.make(rng, c.n));
+  }
+}
+
+// Coordinates far below double's range, in its subnormal range, and large
+// ones. Bounds kept in double or float once lost all meaning there: a
+// search crawled through every order, or pruned the branch of the best path.
+TEST_F(SolverDiffTest, TinyAndHugeCoordinates) {
+  // Five nodes between 1e-325 and 1e-321, once routed 0 3 2 1 4 instead of
+  // the plain solver's 0 3 1 2 4.
+  Compare({{2.267459e-323L, 8.797926e-322L},
+           {8.683244e-325L, 4.098418e-325L},
+           {1.936710e-325L, 7.636944e-325L},
+           {8.279267e-322L, 2.945215e-323L},
+           {1.023406e-324L, 9.009652e-322L}},
+          8, 1);
+  std::mt19937_64 rng(4950);
+  const Set large = Uniform(rng, 200), small = Clustered(rng, 12);
+  GroupCount = 20;
+  SolverThreads = 2;
+  Load(large);
+  SolveRoute();
+  const inar unscaled = Route;
+  const Extended unscaledTotal = TotalDistance;
+  // 2^-1050: distances in double's subnormal range, a few bits each;
+  // 2^-1100 and 2^-3000: no double at all; 2^22: coordinates near the
+  // largest a node file may hold.
+  for (const int exponent : {-1050, -1100, -3000, 22}) {
+    SCOPED_TRACE(::testing::Message() << "scale 2^" << exponent);
+    const Extended factor = std::ldexp(Extended{1}, exponent);
+    Compare(Scaled(small, factor), 12, 1);
+    Compare(Scaled(small, factor), 9, 2);
+    GroupCount = 20;
+    SolverThreads = 2;
+    Load(Scaled(large, factor));
+    SolveRoute();
+    EXPECT_EQ(Route, unscaled);
+    EXPECT_TRUE(SameBits(TotalDistance, unscaledTotal * factor));
+  }
 }
 
 TEST_F(SolverDiffTest, ThousandsOfNodesOnSeveralThreads) {
