@@ -141,5 +141,5 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
 }
 
 int64_t DefaultKicks(int32_t nodeCount) {
-  return std::min<int64_t>(nodeCount, std::max<int64_t>(nodeCount / 2, 20000));
+  return std::min<int64_t>(nodeCount, 20000 + int64_t{nodeCount} * 3 / 10);
 }

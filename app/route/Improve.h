@@ -19,8 +19,9 @@ struct ImproveOptions {
 // search finds nothing shorter, the input is kept as it was.
 void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
 
-// Perturbations for a run that sets neither a time nor a count: every node
-// up to 20000 nodes, then half the nodes. Measured on two real sets and on
-// uniform sets of 10^4 to 10^6 points, that many end shorter than a greedy
-// route improved by 2-opt and Or-opt; the local search alone does not.
+// Perturbations for a run that sets neither a time nor a count: one per node
+// up to 28572 nodes, then 20000 plus three per ten nodes. Measured on two
+// real sets and on uniform sets of 10^4 to 10^6 points, that many end
+// shorter than a greedy route improved by 2-opt and Or-opt (the local search
+// alone ends 2-4% longer than that).
 int64_t DefaultKicks(int32_t nodeCount);
