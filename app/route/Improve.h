@@ -20,7 +20,7 @@ struct ImproveOptions {
 void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
 
 // Perturbations for a run that sets neither a time nor a count: one per node
-// up to 28572 nodes, then 20000 plus three per ten nodes. Measured on two
+// up to 28571 nodes, then 20000 plus three per ten nodes. Measured on two
 // real sets and on uniform sets of 10^4 to 10^6 points, that many end
 // shorter than a greedy route improved by 2-opt and Or-opt (the local search
 // alone ends 2-4% longer than that).
