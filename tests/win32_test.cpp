@@ -125,12 +125,15 @@ class Win32Test : public ::testing::Test {
 };
 
 TEST_F(Win32Test, MainWindowPlaceSizeAndCaption) {
+  // Centred by the work area's size alone, from the screen's origin.
+  RECT area;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
   RECT r;
   GetWindowRect(MainWindow, &r);
   EXPECT_EQ(r.right - r.left, 424);
   EXPECT_EQ(r.bottom - r.top, 535);
-  EXPECT_EQ(r.left, (WorkArea.right - WorkArea.left - 424) / 2);
-  EXPECT_EQ(r.top, (WorkArea.bottom - WorkArea.top - 535) / 2);
+  EXPECT_EQ(r.left, (area.right - area.left - 424) / 2);
+  EXPECT_EQ(r.top, (area.bottom - area.top - 535) / 2);
   EXPECT_EQ(WindowText(MainWindow), " Norrevik");
   char className[64] = {};
   GetClassNameA(MainWindow, className, sizeof className);
@@ -141,36 +144,59 @@ TEST_F(Win32Test, MainWindowPlaceSizeAndCaption) {
   EXPECT_NE(CounterFrequency, 0);
 }
 
+// What the user sees, written out here rather than read from the table the
+// window is built from, so a wrong row there shows up.
 TEST_F(Win32Test, ControlsTextsStylesAndPlaces) {
-  const char* const expectedText[ControlCount] = {
-      "Load", "Save", "SOLVE", "Generate", "13", "100",
-      "Groups = ", "Factual time: 0 sec", "Best distance: 0", "Nodes ="};
+  struct Expected {
+    const char* ClassName;
+    const char* Text;
+    uint32_t Style;
+    int X, Y, Width, Height;
+  };
+  const Expected expected[ControlCount] = {
+      {"BUTTON", "Load", 0x50001000, 9, 7, 55, 25},
+      {"BUTTON", "Save", 0x58001000, 9, 38, 55, 25},
+      {"BUTTON", "SOLVE", 0x58001000, 9, 69, 55, 25},
+      {"BUTTON", "Generate", 0x50001000, 72, 7, 55, 25},
+      {"EDIT", "13", 0x50002000, 358, 9, 51, 15},
+      {"EDIT", "100", 0x50002000, 180, 9, 81, 15},
+      {"STATIC", "Groups = ", 0x50000000, 308, 10, 48, 15},
+      {"STATIC", "Factual time: 0 sec", 0x50000000, 72, 60, 220, 15},
+      {"STATIC", "Best distance: 0", 0x50000000, 72, 81, 240, 15},
+      {"STATIC", "Nodes =", 0x50000000, 133, 10, 45, 15},
+  };
+  const Control order[ControlCount] = {
+      Control::Load,     Control::Save,        Control::Solve,     Control::Generate,
+      Control::GroupEdit, Control::NodeEdit,   Control::GroupsLabel, Control::TimeLabel,
+      Control::DistanceLabel, Control::NodesLabel};
+  HWND previous = nullptr;
   for (int i = 0; i < ControlCount; ++i) {
-    const ControlLayout& c = ControlTable[i];
-    HWND w = ControlWindows[i];
-    ASSERT_TRUE(IsWindow(w)) << i;
+    const Expected& c = expected[i];
+    HWND w = Handle(order[i]);
+    ASSERT_TRUE(IsWindow(w)) << c.Text;
     EXPECT_EQ(GetParent(w), MainWindow);
+    // Created in this order: each one follows the one before among the children.
+    EXPECT_EQ(GetWindow(w, GW_HWNDPREV), previous) << c.Text;
+    previous = w;
     char className[64] = {};
     GetClassNameA(w, className, sizeof className);
-    EXPECT_STREQ(CharUpperA(className), c.ClassName) << i;
-    EXPECT_EQ(WindowText(w), expectedText[i]) << i;
-    EXPECT_EQ(static_cast<uint32_t>(GetWindowLongA(w, GWL_STYLE)) & 0xFFFF0000u,
-              c.Style & 0xFFFF0000u)
-        << i;
-    EXPECT_EQ(static_cast<uint32_t>(GetWindowLongA(w, GWL_STYLE)) & c.Style, c.Style) << i;
+    EXPECT_STREQ(CharUpperA(className), c.ClassName) << c.Text;
+    EXPECT_EQ(WindowText(w), c.Text);
+    // The window system may add low style bits of its own; the high ones and
+    // every bit asked for must be there.
+    const uint32_t style = static_cast<uint32_t>(GetWindowLongA(w, GWL_STYLE));
+    EXPECT_EQ(style & 0xFFFF0000u, c.Style & 0xFFFF0000u) << c.Text;
+    EXPECT_EQ(style & c.Style, c.Style) << c.Text;
     RECT r;
     GetWindowRect(w, &r);
     MapWindowPoints(nullptr, MainWindow, reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_EQ(r.left, c.X) << i;
-    EXPECT_EQ(r.top, c.Y) << i;
-    EXPECT_EQ(r.right - r.left, c.Width) << i;
-    EXPECT_EQ(r.bottom - r.top, c.Height) << i;
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)), UIFont) << i;
+    EXPECT_EQ(r.left, c.X) << c.Text;
+    EXPECT_EQ(r.top, c.Y) << c.Text;
+    EXPECT_EQ(r.right - r.left, c.Width) << c.Text;
+    EXPECT_EQ(r.bottom - r.top, c.Height) << c.Text;
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)), UIFont) << c.Text;
   }
-  EXPECT_FALSE(IsWindowEnabled(Handle(Control::Save)));
-  EXPECT_FALSE(IsWindowEnabled(Handle(Control::Solve)));
-  EXPECT_TRUE(IsWindowEnabled(Handle(Control::Load)));
-  EXPECT_TRUE(IsWindowEnabled(Handle(Control::Generate)));
+  EXPECT_EQ(GetFocus(), Handle(Control::Load));
 }
 
 TEST_F(Win32Test, ReadEditTextCutsAt254) {
