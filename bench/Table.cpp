@@ -202,6 +202,8 @@ bool SolveRow(const Case& c, const TableOptions& o, State& s) {
     plainText = "not run";
   }
   ok = ok && same;
+  // The route's hash lets tables of two revisions be compared row by row.
+  if (same && two.Any()) routes += ", #" + two.All.front().Str("hash").substr(0, 8);
 
   std::string target = c.Note;
   const double rss = two.Any() ? two.Med("rss_kb") : NAN;
