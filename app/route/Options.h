@@ -12,7 +12,7 @@ struct RouteOptions {
   std::string TourPath;       // --tour
   std::string SvgPath;        // --svg
   bool Improve = false;       // --improve, --improve=SECONDS or --kicks
-  double ImproveSeconds = 0;  // the SECONDS of --improve=SECONDS
+  double ImproveSeconds = -1; // the SECONDS of --improve=SECONDS; -1 when not given
   uint64_t Seed = 1;          // --seed
   int64_t Kicks = -1;         // --kicks; -1: perturb by time
   bool Quiet = false;         // --quiet: no progress line

@@ -118,9 +118,16 @@ int Run(int argc, char** argv) {
   double improveSeconds = -1;
   if (options.Improve) {
     ImproveOptions improve;
-    improve.Seconds = options.ImproveSeconds;
     improve.Seed = options.Seed;
-    improve.Kicks = options.Kicks;
+    if (options.Kicks >= 0) {
+      improve.Kicks = options.Kicks;
+    } else if (options.ImproveSeconds >= 0) {
+      improve.Seconds = options.ImproveSeconds;
+    } else {
+      // Neither a time nor a count: a count that grows with the route, so
+      // that the result does not depend on the machine's speed.
+      improve.Kicks = DefaultKicks(NodeCount);
+    }
     improve.Progress = ShowImproveProgress;
     const auto start = std::chrono::steady_clock::now();
     ImproveRoute(Route, improve);
