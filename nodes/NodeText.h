@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
+#include "Core.h"
 
 class NodeTextReader {
  public:

@@ -252,7 +252,7 @@ void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
 // Both ways keep each candidate's nearest-leader distance from pick to pick
 // and only measure the newest leader: the minimum is the same value the
 // full rescan would find, so the picks are the same.
-void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+void SelectLeaders(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
   inar& leaders = w.Leaders;
   GrowTo(leaders, LeaderCount);
   leaders[0] = Route[StartPos];
@@ -264,8 +264,4 @@ void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32
     SelectExact(w, StartPos, EndPos, LeaderCount);
   leaders[1] = leaders[LeaderCount - 1];
   leaders[LeaderCount - 1] = Route[EndPos];
-}
-
-void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
-  SelectLeadersIn(MainWorkspace(), StartPos, EndPos, LeaderCount);
 }

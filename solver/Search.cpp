@@ -152,7 +152,7 @@ struct Run {
 
 }  // namespace
 
-void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
+void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
                   int32_t LastIndex, int32_t Offset) {
   SearchScratch& s = w.Search;
   const int32_t m = LastIndex + 1;
@@ -215,9 +215,4 @@ void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, 
     for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   }
   run.Visit(top, LastIndex, Depth, LengthSoFar);
-}
-
-void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
-                int32_t Offset) {
-  SearchPathIn(MainWorkspace(), Candidates.data(), Depth, LengthSoFar, LastIndex, Offset);
 }

@@ -43,7 +43,7 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   const std::size_t segments = groups * (K - 1);
   const auto split = [&](SolverWorkspace& w, std::size_t i, PassSplits& out) {
     const std::size_t g = i / (K - 1), b = i % (K - 1) + 1;
-    if (SplitSegmentIn(w, current[g * K + b], current[g * K + b + 1])) {
+    if (SplitSegment(w, current[g * K + b], current[g * K + b + 1])) {
       out.Segment.push_back(i);
       out.Positions.insert(out.Positions.end(), w.LeaderPos.begin(), w.LeaderPos.end());
     }
@@ -54,7 +54,7 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
     MainWorkspace().InnerThreads = threads;
     for (std::size_t i = 0; i < segments; ++i) {
       const std::size_t g = i / (K - 1), b = i % (K - 1) + 1;
-      if (SplitSegmentIn(MainWorkspace(), current[g * K + b], current[g * K + b + 1]))
+      if (SplitSegment(MainWorkspace(), current[g * K + b], current[g * K + b + 1]))
         next.insert(next.end(), LeaderPos.begin(), LeaderPos.end());
     }
     return next;

@@ -92,11 +92,11 @@ void RunSearch(SolverWorkspace& w, inar& target, int32_t offset) {
   w.BestLength = ExtInfinity;
   w.TargetDepth = n - 3;
   w.BestOut = &target;
-  SearchPathIn(w, w.Free.data(), 0, 0, n - 3, offset);
+  SearchPath(w, w.Free.data(), 0, 0, n - 3, offset);
 }
 }  // namespace
 
-bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
+bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
   const int32_t n = EndPos - StartPos + 1;
   const int32_t K = GroupCount;
   if (n < 4) return false;
@@ -110,7 +110,7 @@ bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
     return false;
   }
 
-  SelectLeadersIn(w, StartPos, EndPos, K);
+  SelectLeaders(w, StartPos, EndPos, K);
   inar& leaders = w.Leaders;
   if (K > 3) {
     w.Path.resize(K);
@@ -195,5 +195,3 @@ bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
   std::copy(order, order + inner, Route.begin() + StartPos + 1);
   return true;
 }
-
-bool SplitSegment(int32_t StartPos, int32_t EndPos) { return SplitSegmentIn(MainWorkspace(), StartPos, EndPos); }

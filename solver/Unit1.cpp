@@ -35,6 +35,19 @@ int64_t SteadyCounter() {
 
 SolverPlatform SolverHooks = {SteadyCounter, nullptr, nullptr};
 
+// The module-variable forms of the three routines: the single-threaded
+// solver's own workspace is bound to the module variables.
+void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+  SelectLeaders(MainWorkspace(), StartPos, EndPos, LeaderCount);
+}
+
+void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
+                int32_t Offset) {
+  SearchPath(MainWorkspace(), Candidates.data(), Depth, LengthSoFar, LastIndex, Offset);
+}
+
+bool SplitSegment(int32_t StartPos, int32_t EndPos) { return SplitSegment(MainWorkspace(), StartPos, EndPos); }
+
 SolverWorkspace& MainWorkspace() {
   static SolverWorkspace main(Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth);
   return main;

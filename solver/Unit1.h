@@ -1,26 +1,11 @@
 #pragma once
-// The route solver: the node set, the solver's state and its routines.
+// The route solver: its state and its routines (the node set is in Core.h).
 // The routines talk through these module-level variables and are not
 // reentrant; one solve runs at a time.
 #include <cstdint>
 #include <vector>
 
-#include "Extended.h"
-
-// One point: coordinates in the unit square (Y grows downward) and its pixel.
-struct TNode {
-  Extended X;
-  Extended Y;
-  int32_t PX;
-  int32_t PY;
-};
-
-// Index lists of the solver. Copies are values; the one place that needs a
-// second name for the same entries, BestOut, is a pointer.
-using inar = std::vector<int32_t>;
-
-extern std::vector<TNode> Nodes;  // the node set; only [0, NodeCount) is in use
-extern int32_t NodeCount;         // nodes in use; 0 <= NodeCount <= Nodes.size()
+#include "Core.h"
 
 extern inar Route;           // visiting order: Route[p] is the node at route position p
 extern inar Leaders;         // leaders of the segment being split, K entries

@@ -1,8 +1,9 @@
 #pragma once
-// The state one thread of a solve works on. The single-threaded solver (and
-// the plain entry points SelectLeaders, SearchPath, SplitSegment) use the
-// module variables themselves; extra threads each own a private copy, since
-// the segments of one pass are disjoint and share nothing but Route.
+// The state one thread of a solve works on. The main workspace is bound to
+// the module variables (Leaders, Path, BestLength, ...), which is what the
+// workspace-free forms in Unit1.h use; extra threads each own a private
+// copy, since the segments of one pass are disjoint and share nothing but
+// Route.
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,8 @@ SolverWorkspace& MainWorkspace();  // the one bound to the module variables
 
 // Fills w.XY, w.Slack and w.Filtered for Route[StartPos..EndPos].
 void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);
-void SelectLeadersIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
-void SearchPathIn(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
-                  int32_t LastIndex, int32_t Offset);
-bool SplitSegmentIn(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);
+// The routines of Unit1.h, on the state of workspace w.
+void SelectLeaders(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
+void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
+                int32_t LastIndex, int32_t Offset);
+bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Extended.h"
+#include "Core.h"
 
 namespace fuzz {
 

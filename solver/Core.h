@@ -1,8 +1,12 @@
 #pragma once
-// The 80-bit extended type and the few operations on it that must give the
-// same bits on Linux and on Windows.
+// What every floor of the program shares: the 80-bit extended type with the
+// few operations on it that must give the same bits on Linux and on
+// Windows, the node record and the node set, and the index list type.
+// Unit1.h adds the solver's own state and routines.
 #include <cfloat>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using Extended = long double;
 
@@ -36,3 +40,18 @@ inline void UseExtendedPrecision() {
   cw = static_cast<unsigned short>((cw & ~0x0300u) | 0x0300u);  // PC = 11: 64-bit mantissa
   __asm__ volatile("fldcw %0" : : "m"(cw));
 }
+
+// One point: coordinates in the unit square (Y grows downward) and its pixel.
+struct TNode {
+  Extended X;
+  Extended Y;
+  int32_t PX;
+  int32_t PY;
+};
+
+// Index lists of the solver. Copies are values; the one place that needs a
+// second name for the same entries, BestOut, is a pointer.
+using inar = std::vector<int32_t>;
+
+extern std::vector<TNode> Nodes;  // the node set; only [0, NodeCount) is in use
+extern int32_t NodeCount;         // nodes in use; 0 <= NodeCount <= Nodes.size()
