@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Generate.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 
 namespace {
 struct Cluster {

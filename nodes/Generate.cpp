@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Errors.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 #include "Picture.h"
 
 uint32_t ClockSeed() {

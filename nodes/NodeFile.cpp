@@ -6,7 +6,7 @@
 
 #include "Errors.h"
 #include "FileIO.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 #include "NodeText.h"
 #include "NumberText.h"
 

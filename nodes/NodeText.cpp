@@ -8,7 +8,7 @@
 #endif
 
 #include "Errors.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 #include "NumberText.h"
 
 namespace {

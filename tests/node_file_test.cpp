@@ -20,7 +20,7 @@
 #include "FileIO.h"
 #include "Generate.h"
 #include "NodeFile.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 #include "NodeText.h"
 #include "NumberText.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Formats.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 #include "NumberText.h"
 #include "Picture.h"
 

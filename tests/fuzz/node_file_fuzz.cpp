@@ -9,7 +9,7 @@
 #include "Errors.h"
 #include "FuzzSupport.h"
 #include "NodeFile.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 #include "NumberText.h"
 
 namespace {

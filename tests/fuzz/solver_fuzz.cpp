@@ -10,7 +10,7 @@
 
 #include "Errors.h"
 #include "FuzzSupport.h"
-#include "NodeSet.h"
+#include "Pixels.h"
 #include "PlainSolver.h"
 #include "Unit1.h"
 

@@ -1,4 +1,4 @@
-#include "NodeSet.h"
+#include "Pixels.h"
 
 #include "Errors.h"
 #include "Picture.h"
