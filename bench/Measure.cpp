@@ -109,9 +109,14 @@ int Run(const Case& c, int threads, bool withBaseLength) {
   // Improve: the hierarchical route, then the improver on it.
   const Extended baseLength = TotalDistance;
 #ifdef NORREVIK_BENCH_IMPROVE
+  // As norrevik-route does it: --improve=SECONDS perturbs for that long,
+  // a bare --improve the default number of times.
   ImproveOptions options;
-  options.Seconds = c.ImproveSeconds;
   options.Seed = 1;
+  if (c.ImproveSeconds > 0)
+    options.Seconds = c.ImproveSeconds;
+  else
+    options.Kicks = DefaultKicks(n);
   ImproveRoute(Route, options);
   const char* improver = "yes";
 #else
