@@ -201,7 +201,10 @@ double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
 
 // Subgradient steps on the whole set (the start and the last node ends of
 // the path, every free node of degree 2) push the tree towards a path; the
-// best penalties found start every search node's own steps.
+// best penalties found start every search node's own steps. Each search
+// node refines them again (NodeSteps), so a long run here mostly repeats
+// that work: at 10^6 nodes and K = 13, 60 steps spent about a fifth of the
+// whole solve in this loop, while 8 prune as well from K = 13 to 40.
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
   s.Key.resize(n);
@@ -217,7 +220,7 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   std::vector<double> p(n, 0.0), best(n, 0.0);
   const auto wanted = [&](int32_t i) { return i == 0 || i == last ? 1 : 2; };
   double bestBound = -INFINITY, lambda = 2;
-  for (int32_t iter = 0, stale = 0; iter < 60; ++iter) {
+  for (int32_t iter = 0, stale = 0; iter < RootSteps; ++iter) {
     std::fill(s.Degree.begin(), s.Degree.end(), 0);
     double bound = PenalisedTree(s, n, p.data(), s.Degree.data());
     double norm = 0;

@@ -10,6 +10,8 @@
 // Free nodes left from which on an exact table of every subset pays for
 // itself; above it, spanning trees.
 constexpr int32_t TableLimit = 7;
+// Subgradient steps on the whole search's set at most.
+constexpr int32_t RootSteps = 8;
 // Subgradient steps per search node at most.
 constexpr int32_t NodeSteps = 4;
 
