@@ -86,6 +86,45 @@ int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, cons
   return bestIndex;
 }
 
+// Whether the angle ratio of a node v nearest inner leader b sends it
+// before b (1: right > left in SplitSegment) or after (0), decided in
+// double, with a and c the leaders on either side; -1 when the double
+// values are too close to call or too near a degenerate angle, and only the
+// extended AngleAt can tell. e bounds the
+// error of every double coordinate difference (4 u M, u = 2^-53, M the
+// largest magnitude; doubled in the caller).
+//
+// A difference vector of length L off by e in each coordinate turns by at
+// most asin(e sqrt 2 / L) < 2.2 e / L while L > 2^20 e. The double angle
+// atan2(|cross|, dot) is within a few u of the angle of its vectors, and the
+// extended AngleAt (acos through 1 - c^2) loses about 2^-63 / sin of the
+// angle, both far inside the 1e-13 radian allowance for angles kept away
+// from 0 and pi by 1e-3. Lengths are off by 1.5 e plus a few u relative.
+// What is left (the double products and quotients here, the extended
+// division) is covered by the 1e-12 relative margin.
+int32_t BeforeFiltered(const double* p, const double* a, const double* b, const double* c, double e) {
+  const double ax = a[0] - p[0], ay = a[1] - p[1];
+  const double bx = b[0] - p[0], by = b[1] - p[1];
+  const double cx = c[0] - p[0], cy = c[1] - p[1];
+  const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+  const double lc = std::sqrt(cx * cx + cy * cy);
+  const double least = 0x1p20 * e;
+  if (!(la > least && lb > least && lc > least)) return -1;
+  const double t1 = std::atan2(std::fabs(ax * by - ay * bx), ax * bx + ay * by);
+  const double t2 = std::atan2(std::fabs(bx * cy - by * cx), bx * cx + by * cy);
+  constexpr double Edge = 1e-3, Pi = 3.141592653589793;
+  if (!(t1 >= Edge && t1 <= Pi - Edge && t2 >= Edge && t2 <= Pi - Edge)) return -1;
+  const double e1 = 2.2 * e * (1 / la + 1 / lb) + 1e-13, e2 = 2.2 * e * (1 / lb + 1 / lc) + 1e-13;
+  if (!(e1 < 0.5 * t1 && e2 < 0.5 * t2)) return -1;
+  const double ea = 1.5 * e + la * 1e-14, ec = 1.5 * e + lc * 1e-14;
+  // left = Distance(v, a) / angle(a, v, b), right = Distance(v, c) / angle(b, v, c).
+  const double leftLo = (la - ea) / (t1 + e1), leftHi = (la + ea) / (t1 - e1);
+  const double rightLo = (lc - ec) / (t2 + e2), rightHi = (lc + ec) / (t2 - e2);
+  if (rightLo > leftHi * (1 + 1e-12)) return 1;
+  if (rightHi < leftLo * (1 - 1e-12)) return 0;
+  return -1;
+}
+
 // Orders w.Free between Path's two fixed ends into *target.
 void RunSearch(SolverWorkspace& w, inar& target, int32_t offset) {
   const int32_t n = static_cast<int32_t>(w.Free.size()) + 2;
@@ -135,6 +174,8 @@ bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
       leaderXY[2 * j + 1] = static_cast<double>(Nodes[leaders[j]].Y);
     }
   const double slack2 = 2 * w.Slack;
+  // Slack is M^2 2^-44 (StreamSegment): 8 u M, twice the bound BeforeFiltered needs.
+  const double coordError = 8 * 0x1p-53 * std::sqrt(w.Slack) * 0x1p22 * (1 + 1e-12);
   const double* const xy = w.XY.data() + 2;
   const int32_t* const rp = Route.data() + StartPos + 1;
   ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) {
@@ -156,9 +197,15 @@ bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
       } else if (j == K - 1) {
         bucket[i] = 2 * (K - 2);
       } else {
-        const Extended left = Distance(v, leaders[j - 1]) / AngleAtNodes(leaders[j - 1], v, leaders[j]);
-        const Extended right = Distance(v, leaders[j + 1]) / AngleAtNodes(leaders[j], v, leaders[j + 1]);
-        if (right > left)  // NaN on either side: after
+        int32_t before = filtered ? BeforeFiltered(xy + 2 * i, &leaderXY[2 * (j - 1)], &leaderXY[2 * j],
+                                                  &leaderXY[2 * (j + 1)], coordError)
+                                 : -1;
+        if (before < 0) {
+          const Extended left = Distance(v, leaders[j - 1]) / AngleAtNodes(leaders[j - 1], v, leaders[j]);
+          const Extended right = Distance(v, leaders[j + 1]) / AngleAtNodes(leaders[j], v, leaders[j + 1]);
+          before = right > left;  // NaN on either side: after
+        }
+        if (before)
           bucket[i] = 2 * (j - 1) + 1;
         else
           bucket[i] = j == K - 2 ? 2 * (K - 2) + 1 : 2 * j;
