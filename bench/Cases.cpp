@@ -81,12 +81,6 @@ std::vector<TNode> CaseNodes(const Case& c) {
   return {};
 }
 
-Extended RouteLength(const inar& route) {
-  UseExtendedPrecision();
-  Extended total = 0;
-  for (size_t i = 0; i + 1 < route.size(); ++i) total += Distance(route[i], route[i + 1]);
-  return total;
-}
 
 bool IsRoute(const inar& r, int32_t n) {
   if (static_cast<int32_t>(r.size()) != n) return false;

@@ -44,8 +44,6 @@ std::string CasePath(const Case& c);  // the data file of a Source::File case
 std::string SaveFile();               // the node file that save writes and load reads
 // The node set of a case; throws what the generator or the reader throws.
 std::vector<TNode> CaseNodes(const Case& c);
-// The length of a route, summed exactly as the solver sums TotalDistance.
-Extended RouteLength(const inar& route);
 // Every node once, node 0 first and node n - 1 last.
 bool IsRoute(const inar& r, int32_t n);
 // FNV-1a over the route and the 10 bytes of its length: equal hashes, same route.

@@ -128,7 +128,7 @@ void SolveRoute() {
 
   MainWorkspace().InnerThreads = 1;
 
-  for (int32_t i = 0; i + 1 < NodeCount; ++i) TotalDistance += Distance(Route[i], Route[i + 1]);
+  TotalDistance = RouteLength(Route);
   StopCount = SolverHooks.ReadCounter();
 }
 

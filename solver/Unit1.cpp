@@ -75,6 +75,13 @@ Extended AngleAt(Extended AX, Extended AY, Extended VX, Extended VY, Extended BX
   return ExtAtan2(ExtSqrt(1 - c * c), c);
 }
 
+Extended RouteLength(const inar& Route) {
+  UseExtendedPrecision();
+  Extended total = 0;
+  for (size_t i = 0; i + 1 < Route.size(); ++i) total += Distance(Route[i], Route[i + 1]);
+  return total;
+}
+
 bool EdgesCross(int32_t A, int32_t B, int32_t P, int32_t Q) {
   const TNode &a = Nodes[A], &b = Nodes[B], &p = Nodes[P], &q = Nodes[Q];
   const Extended o1 = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);

@@ -27,6 +27,9 @@ extern void (*BeforeBufferGrowth)();  // test seam, null normally: called before
 Extended Distance(int32_t a, int32_t b);
 // Angle at V between the directions to A and to B, 0..pi; NaN when undefined.
 Extended AngleAt(Extended AX, Extended AY, Extended VX, Extended VY, Extended BX, Extended BY);
+// Length of a route, its edges added in order: the measure TotalDistance is.
+// Sets the extended precision itself, so every thread totals alike.
+Extended RouteLength(const inar& Route);
 // Whether edge A-B properly crosses edge P-Q (node indices).
 bool EdgesCross(int32_t A, int32_t B, int32_t P, int32_t Q);
 

@@ -333,14 +333,6 @@ TEST_F(SolverTest, LargeExactSearchFollowsAConvexArc) {
 
 namespace {
 
-std::vector<Pt> Spread(int n, unsigned seed) {
-  std::mt19937_64 rng(seed);
-  std::uniform_int_distribution<int> grid(15000, 985000);
-  std::vector<Pt> pts(n);
-  for (Pt& p : pts) p = {grid(rng) / 1000000.0L, grid(rng) / 1000000.0L};
-  return pts;
-}
-
 // Solves pts with the given threads, long loops cut into small chunks so
 // that the first splits use their threads too.
 class ThreadedSolve : public SolverTest {
@@ -379,7 +371,7 @@ void FailOnHelperThread() {
 // Out of memory inside a helper thread: the solve ends with its reason and
 // no route, the nodes as they were, and the next solve works.
 TEST_F(ThreadedSolve, AllocationFailureOnAHelperThreadEndsTheSolveCleanly) {
-  const std::vector<Pt> pts = Spread(10000, 7);
+  const std::vector<Pt> pts = Uniform(10000, 7);
   Solve(pts, 5, 1);
   ASSERT_EQ(SolveError, nullptr);
   const inar expected = Route;
@@ -445,7 +437,7 @@ TEST_F(ThreadedSolve, ProgressCountsPassesAndSettledPositions) {
   } cases[] = {{2, 3, 1, 1}, {9, 13, 1, 1}, {500, 3, 1, 6}, {4000, 13, 2, 3}, {4000, 7, 3, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "n=" << c.n << " K=" << c.k);
-    const std::vector<Pt> pts = Spread(c.n, c.n);
+    const std::vector<Pt> pts = Uniform(c.n, c.n);
     Solve(pts, c.k, c.threads);
     const inar plain = Route;
     Reports.clear();
@@ -472,7 +464,7 @@ TEST_F(ThreadedSolve, ProgressCountsPassesAndSettledPositions) {
 // and keeps every comparison, so the route stays; the scales reach past
 // both ends of the range the double filters take, onto the extended path.
 TEST_F(ThreadedSolve, RouteStaysWhenCoordinatesAreScaledByPowersOfTwo) {
-  std::vector<Pt> pts = Spread(1500, 3);
+  std::vector<Pt> pts = Uniform(1500, 3);
   for (int i = 0; i < 300; ++i) pts[i * 5] = pts[i * 5 + 1];  // repeated points: ties everywhere
   for (int i = 0; i < 40; ++i) pts[1000 + i] = {0.25L + i / 80.0L, 0.5L};  // a run on one line
   for (int32_t k : {3, 8, 13}) {

@@ -25,12 +25,6 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-Extended ExactLength(const std::vector<int32_t>& route) {
-  Extended total = 0;
-  for (size_t i = 0; i + 1 < route.size(); ++i) total += Distance(route[i], route[i + 1]);
-  return total;
-}
-
 // Coordinates relative to the bounding box's corner, divided by its larger
 // side: doubles then hold them without overflow or underflow to zero, and a
 // double's rounding stays far below any distance that matters. False when
@@ -135,7 +129,7 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   }
 
   std::vector<int32_t> improved = PathFromTour(t, route);
-  const Extended before = ExactLength(route), after = ExactLength(improved);
+  const Extended before = RouteLength(route), after = RouteLength(improved);
   if (after < before) route.swap(improved);
   if (options.Progress) options.Progress(Seconds(start), static_cast<double>(after < before ? after : before));
 }

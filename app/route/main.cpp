@@ -134,9 +134,7 @@ int Run(int argc, char** argv) {
     improveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The length exactly as the solve totals it, so that an improved and a
     // plain route compare on the same measure.
-    UseExtendedPrecision();
-    TotalDistance = 0;
-    for (int32_t i = 0; i + 1 < NodeCount; ++i) TotalDistance += Distance(Route[i], Route[i + 1]);
+    TotalDistance = RouteLength(Route);
   }
   EndProgress();
 
