@@ -1,16 +1,16 @@
-#include "Commands.h"
+#include "app/Commands.h"
 
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "Errors.h"
-#include "Generate.h"
-#include "IntegerText.h"
-#include "NodeFile.h"
-#include "NumberText.h"
-#include "Picture.h"
-#include "Unit1.h"
+#include "nodes/Errors.h"
+#include "nodes/Generate.h"
+#include "nodes/IntegerText.h"
+#include "nodes/NodeFile.h"
+#include "nodes/NumberText.h"
+#include "picture/Picture.h"
+#include "solver/Unit1.h"
 
 const char* const CaptionText = " Norrevik";
 const char* const QuantityErrorText = "     Enter a valid quantity.";

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 // Texts the commands show; every blank counts.
 extern const char* const CaptionText;         // " Norrevik"

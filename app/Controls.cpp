@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "app/Controls.h"
 
 // Style values: 0x50001000 a visible push button, 0x58001000 the same
 // disabled, 0x50002000 a borderless digits-only edit, 0x50000000 a label.

@@ -3,7 +3,7 @@
 // place in the client area, in creation order (indexed by Control).
 #include <cstdint>
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 struct ControlLayout {
   const char* ClassName;

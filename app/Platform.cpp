@@ -1,7 +1,7 @@
-#include "Platform.h"
+#include "app/Platform.h"
 
-#include "Picture.h"
-#include "Unit1.h"
+#include "picture/Picture.h"
+#include "solver/Unit1.h"
 
 PlatformOperations Platform = {};
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Cases.h"
-#include "Measure.h"
-#include "Peer.h"
-#include "PlainSolver.h"
-#include "Table.h"
+#include "bench/Cases.h"
+#include "bench/Measure.h"
+#include "bench/Peer.h"
+#include "tests/oracle/PlainSolver.h"
+#include "bench/Table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Cases.h"
+#include "bench/Cases.h"
 
 #include <cstring>
 
-#include "Clustered.h"
-#include "Generate.h"
-#include "NodeFile.h"
+#include "bench/Clustered.h"
+#include "nodes/Generate.h"
+#include "nodes/NodeFile.h"
 
 std::string DataDir = "../shared/data";
 std::string ScratchDir = ".";

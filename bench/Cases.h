@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
+#include "solver/Unit1.h"
 
 enum class Kind { Solve, Improve, Peer, Save, Load };
 enum class Source { Uniform, Clustered, File };

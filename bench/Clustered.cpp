@@ -1,10 +1,10 @@
-#include "Clustered.h"
+#include "bench/Clustered.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Generate.h"
-#include "Pixels.h"
+#include "nodes/Generate.h"
+#include "nodes/Pixels.h"
 
 namespace {
 struct Cluster {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Unit1.h"
+#include "solver/Unit1.h"
 
 // n nodes around Gaussian clusters of varying size and spread, with a tenth
 // spread uniformly; coordinates on the generator's grid of 0.000001 inside

@@ -1,4 +1,4 @@
-#include "Measure.h"
+#include "bench/Measure.h"
 
 #include <sys/resource.h>
 
@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "NodeFile.h"
-#include "Peer.h"
-#include "PlainSolver.h"
+#include "nodes/NodeFile.h"
+#include "bench/Peer.h"
+#include "tests/oracle/PlainSolver.h"
 #ifdef NORREVIK_BENCH_IMPROVE
-#include "Improve.h"
+#include "improve/Improve.h"
 #endif
 
 namespace {

@@ -4,7 +4,7 @@
 // key=value fields on stdout for the table runner.
 #include <string>
 
-#include "Cases.h"
+#include "bench/Cases.h"
 
 // The fast solver (or the improver, the peer, save or load) with threads
 // solver threads. withBaseLength: a peer run also reports the K = 13 route's

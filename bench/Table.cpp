@@ -1,4 +1,4 @@
-#include "Table.h"
+#include "bench/Table.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +11,8 @@
 #include <map>
 #include <sstream>
 
-#include "Cases.h"
-#include "Measure.h"
+#include "bench/Cases.h"
+#include "bench/Measure.h"
 
 namespace {
 

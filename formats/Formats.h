@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
+#include "solver/Unit1.h"
 
 // A .tsp file's nodes, in the order of their ids (id 1 is node 0), with
 // X and Y as written and PX, PY left 0: pixels mean nothing for such files.

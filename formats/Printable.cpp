@@ -1,4 +1,4 @@
-#include "Printable.h"
+#include "formats/Printable.h"
 
 namespace {
 // Long enough for any number a person would type, short enough for a line.

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "Formats.h"
-#include "Pixels.h"
-#include "NumberText.h"
-#include "Picture.h"
+#include "formats/Formats.h"
+#include "nodes/Pixels.h"
+#include "nodes/NumberText.h"
+#include "picture/Picture.h"
 
 namespace {
 std::string Num(Extended value) { return NumberToText(value); }

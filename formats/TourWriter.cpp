@@ -3,9 +3,9 @@
 // COMMENT says that the route is open and gives its own length.
 #include <string>
 
-#include "Formats.h"
-#include "NumberText.h"
-#include "Printable.h"
+#include "formats/Formats.h"
+#include "nodes/NumberText.h"
+#include "formats/Printable.h"
 
 std::string TourText(const std::string& name, const std::vector<int32_t>& route, Extended length) {
   std::string text;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "Formats.h"
-#include "NumberText.h"
-#include "Printable.h"
+#include "nodes/Errors.h"
+#include "formats/Formats.h"
+#include "nodes/NumberText.h"
+#include "formats/Printable.h"
 
 namespace {
 

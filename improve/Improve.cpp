@@ -1,6 +1,6 @@
 // The route improver's driver: scaling into doubles, the local search, the
 // perturbation loop and the final exact comparison with the input.
-#include "Improve.h"
+#include "improve/Improve.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ImproveTour.h"
-#include "Unit1.h"
+#include "improve/ImproveTour.h"
+#include "solver/Unit1.h"
 
 namespace {
 // Candidates per node: 8 costs little at 10^6 nodes and loses little length.

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "ImproveTour.h"
-#include "Unit1.h"
+#include "improve/ImproveTour.h"
+#include "solver/Unit1.h"
 
 namespace {
 constexpr int32_t LeafSize = 8;

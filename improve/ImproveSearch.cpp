@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ImproveTour.h"
+#include "improve/ImproveTour.h"
 
 namespace {
 // A move must gain more than rounding can invent, or two moves could undo

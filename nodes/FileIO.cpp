@@ -1,10 +1,10 @@
-#include "FileIO.h"
+#include "nodes/FileIO.h"
 
 #include <atomic>
 #include <chrono>
 #include <vector>
 
-#include "Errors.h"
+#include "nodes/Errors.h"
 
 void RaiseFileError(int code) {
   switch (code) {

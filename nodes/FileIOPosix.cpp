@@ -9,8 +9,8 @@
 #include <vector>
 #include <cstdint>
 
-#include "Errors.h"
-#include "FileIO.h"
+#include "nodes/Errors.h"
+#include "nodes/FileIO.h"
 
 namespace {
 

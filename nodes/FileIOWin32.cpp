@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Errors.h"
-#include "FileIO.h"
+#include "nodes/Errors.h"
+#include "nodes/FileIO.h"
 
 namespace {
 

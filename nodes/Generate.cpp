@@ -1,11 +1,11 @@
-#include "Generate.h"
+#include "nodes/Generate.h"
 
 #include <chrono>
 #include <new>
 
-#include "Errors.h"
-#include "Pixels.h"
-#include "Picture.h"
+#include "nodes/Errors.h"
+#include "nodes/Pixels.h"
+#include "picture/Picture.h"
 
 uint32_t ClockSeed() {
   // system_clock counts UTC without leap seconds on both targets, so the

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 // The UTC time of day in milliseconds, 0 .. 86399999: the seed of a Generate.
 uint32_t ClockSeed();

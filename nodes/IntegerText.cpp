@@ -1,6 +1,6 @@
-#include "IntegerText.h"
+#include "nodes/IntegerText.h"
 
-#include "Errors.h"
+#include "nodes/Errors.h"
 
 namespace {
 

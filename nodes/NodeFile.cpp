@@ -1,14 +1,14 @@
-#include "NodeFile.h"
+#include "nodes/NodeFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "Errors.h"
-#include "FileIO.h"
-#include "Pixels.h"
-#include "NodeText.h"
-#include "NumberText.h"
+#include "nodes/Errors.h"
+#include "nodes/FileIO.h"
+#include "nodes/Pixels.h"
+#include "nodes/NodeText.h"
+#include "nodes/NumberText.h"
 
 std::vector<TNode> ParseNodeText(const std::string& bytes) {
   NodeTextReader reader(bytes.size());

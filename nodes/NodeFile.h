@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 // Nodes from the bytes of a node file. A line ends at LF; every CR is
 // dropped; empty lines are skipped; a Ctrl-Z where a line begins ends the

@@ -1,4 +1,4 @@
-#include "NodeText.h"
+#include "nodes/NodeText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <sys/mman.h>
 #endif
 
-#include "Errors.h"
-#include "Pixels.h"
-#include "NumberText.h"
+#include "nodes/Errors.h"
+#include "nodes/Pixels.h"
+#include "nodes/NumberText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 class NodeTextReader {
  public:

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "nodes/NumberText.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Errors.h"
+#include "nodes/Errors.h"
 
 char DecimalSeparator = '.';
 

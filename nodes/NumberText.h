@@ -4,7 +4,7 @@
 // the Linux and the Windows builds give the same text and the same bits.
 #include <string>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 extern char DecimalSeparator;  // decimal separator written and read; '.' until the shell reads the locale
 

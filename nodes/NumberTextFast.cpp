@@ -1,7 +1,7 @@
 // The fast path of TextToNumber (see NumberText.h).
 #include <cstdint>
 
-#include "NumberText.h"
+#include "nodes/NumberText.h"
 
 namespace {
 

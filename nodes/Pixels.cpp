@@ -1,7 +1,7 @@
-#include "Pixels.h"
+#include "nodes/Pixels.h"
 
-#include "Errors.h"
-#include "Picture.h"
+#include "nodes/Errors.h"
+#include "picture/Picture.h"
 
 int32_t RoundHalfUp(Extended Value) {
   // The truncations below are undefined outside int64 (and NaN compares

@@ -2,7 +2,7 @@
 // Rounding and the coordinate-to-pixel mapping of the node set.
 #include <cstdint>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 // Rounds half up by the first decimal digit of the fraction; a negative value
 // is truncated toward zero. A value whose result does not fit 32 bits (or a

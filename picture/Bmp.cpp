@@ -2,7 +2,7 @@
 // little-endian, so both targets give the same bytes.
 #include <cstring>
 
-#include "Picture.h"
+#include "picture/Picture.h"
 
 namespace {
 

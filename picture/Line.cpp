@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Picture.h"
-#include "Unit1.h"
+#include "picture/Picture.h"
+#include "solver/Unit1.h"
 
 int32_t PenX = 0;
 int32_t PenY = 0;

@@ -1,8 +1,8 @@
 // Node marks: midpoint circles written straight into the rows.
 #include <cstdint>
 
-#include "Picture.h"
-#include "Unit1.h"
+#include "picture/Picture.h"
+#include "solver/Unit1.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Farthest-point leader selection.
 #include <cmath>
 
-#include "Parallel.h"
-#include "Workspace.h"
+#include "solver/Parallel.h"
+#include "solver/Workspace.h"
 
 namespace {
 // Coordinate magnitudes for which the double filter's error bound holds:

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Workspace.h"
+#include "solver/Workspace.h"
 
 extern int32_t ParallelLoopMin;  // loops shorter than this stay on one thread; tests lower it
 

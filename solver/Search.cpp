@@ -27,8 +27,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "SearchBounds.h"
-#include "Workspace.h"
+#include "solver/SearchBounds.h"
+#include "solver/Workspace.h"
 
 namespace {
 

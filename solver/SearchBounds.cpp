@@ -23,7 +23,7 @@
 //    (k + 8) u times the sum of the magnitudes involved, k (2 + 2 max|Pi|)
 //    + 2 sum|Pi|, and the conversions of the distances add k 2^-1074 at
 //    most; TreeSlack covers both with room to spare.
-#include "SearchBounds.h"
+#include "solver/SearchBounds.h"
 
 #include <algorithm>
 #include <cmath>

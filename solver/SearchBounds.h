@@ -5,7 +5,7 @@
 // margins worked out in SearchBounds.cpp.
 #include <cstdint>
 
-#include "SearchScratch.h"
+#include "solver/SearchScratch.h"
 
 // Free nodes left from which on an exact table of every subset pays for
 // itself; above it, spanning trees.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 struct SearchScratch {
   int32_t Free = 0;              // free nodes of the running search

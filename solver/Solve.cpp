@@ -8,8 +8,8 @@
 #include <new>
 #include <thread>
 
-#include "Parallel.h"
-#include "Workspace.h"
+#include "solver/Parallel.h"
+#include "solver/Workspace.h"
 
 namespace {
 // A pass with fewer segments than this runs on the calling thread alone.

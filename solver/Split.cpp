@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Parallel.h"
-#include "Workspace.h"
+#include "solver/Parallel.h"
+#include "solver/Workspace.h"
 
 namespace {
 // Largest K whose leaders the filtered nearest-leader search keeps on the stack.

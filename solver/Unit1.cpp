@@ -1,8 +1,8 @@
 // The solver module's state and its geometry.
 #include <chrono>
 
-#include "Parallel.h"
-#include "Workspace.h"
+#include "solver/Parallel.h"
+#include "solver/Workspace.h"
 
 std::vector<TNode> Nodes;
 int32_t NodeCount = 0;

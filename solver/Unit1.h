@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 extern inar Route;           // visiting order: Route[p] is the node at route position p
 extern inar Leaders;         // leaders of the segment being split, K entries

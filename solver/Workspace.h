@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "SearchScratch.h"
-#include "Unit1.h"
+#include "solver/SearchScratch.h"
+#include "solver/Unit1.h"
 
 struct SolverWorkspace {
   SolverWorkspace(inar& leaders, inar& leaderPos, inar& path, Extended& bestLength, inar*& bestOut,

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "Commands.h"
-#include "Controls.h"
-#include "NumberText.h"
-#include "Picture.h"
-#include "Unit1.h"
+#include "app/Commands.h"
+#include "app/Controls.h"
+#include "nodes/NumberText.h"
+#include "picture/Picture.h"
+#include "solver/Unit1.h"
 
 namespace {
 const char* const ControlNames[ControlCount] = {"Load",      "Save",     "Solve",       "Generate",

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Improve.h"
-#include "Unit1.h"
+#include "improve/Improve.h"
+#include "solver/Unit1.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "Errors.h"
-#include "FileIO.h"
-#include "Generate.h"
-#include "NodeFile.h"
-#include "Pixels.h"
-#include "NodeText.h"
-#include "NumberText.h"
+#include "nodes/Errors.h"
+#include "nodes/FileIO.h"
+#include "nodes/Generate.h"
+#include "nodes/NodeFile.h"
+#include "nodes/Pixels.h"
+#include "nodes/NodeText.h"
+#include "nodes/NumberText.h"
 
 #ifdef _WIN32
 #include <process.h>

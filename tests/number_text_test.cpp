@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "IntegerText.h"
-#include "NumberText.h"
+#include "nodes/Errors.h"
+#include "nodes/IntegerText.h"
+#include "nodes/NumberText.h"
 
 namespace {
 

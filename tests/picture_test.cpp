@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Picture.h"
-#include "Unit1.h"
+#include "picture/Picture.h"
+#include "solver/Unit1.h"
 
 namespace {
 

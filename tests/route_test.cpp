@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "Formats.h"
-#include "Printable.h"
+#include "nodes/Errors.h"
+#include "formats/Formats.h"
+#include "formats/Printable.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <random>
 
-#include "Parallel.h"
-#include "PlainSolver.h"
-#include "Unit1.h"
+#include "solver/Parallel.h"
+#include "tests/oracle/PlainSolver.h"
+#include "solver/Unit1.h"
 
 namespace {
 

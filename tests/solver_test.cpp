@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Parallel.h"
-#include "Unit1.h"
+#include "solver/Parallel.h"
+#include "solver/Unit1.h"
 
 namespace {
 

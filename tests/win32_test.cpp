@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "Commands.h"
-#include "Controls.h"
-#include "NumberText.h"
-#include "Picture.h"
-#include "Shell.h"
-#include "Unit1.h"
+#include "app/Commands.h"
+#include "app/Controls.h"
+#include "nodes/NumberText.h"
+#include "picture/Picture.h"
+#include "app/win32/Shell.h"
+#include "solver/Unit1.h"
 
 namespace {
 std::vector<std::string> Boxes;       // texts of the boxes shown

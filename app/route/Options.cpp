@@ -1,10 +1,10 @@
-#include "Options.h"
+#include "app/route/Options.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "Printable.h"
+#include "formats/Printable.h"
 
 const char* const HelpText =
     "usage: norrevik-route FILE K [options]\n"

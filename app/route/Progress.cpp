@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "app/route/Progress.h"
 
 #include <chrono>
 #include <cstddef>

@@ -13,17 +13,17 @@
 #include <io.h>
 #endif
 
-#include "Errors.h"
-#include "FileIO.h"
-#include "Formats.h"
-#include "Improve.h"
-#include "NodeFile.h"
+#include "nodes/Errors.h"
+#include "nodes/FileIO.h"
+#include "formats/Formats.h"
+#include "improve/Improve.h"
+#include "nodes/NodeFile.h"
 #include "NorrevikVersion.h"
-#include "Options.h"
-#include "Picture.h"
-#include "Printable.h"
-#include "Progress.h"
-#include "Unit1.h"
+#include "app/route/Options.h"
+#include "picture/Picture.h"
+#include "formats/Printable.h"
+#include "app/route/Progress.h"
+#include "solver/Unit1.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The platform table (Platform.h) filled with Win32 calls.
-#include "Shell.h"
+#include "app/win32/Shell.h"
 
 #include <commdlg.h>
 
 #include <vector>
 
-#include "Controls.h"
-#include "Picture.h"
-#include "Unit1.h"
+#include "app/Controls.h"
+#include "picture/Picture.h"
+#include "solver/Unit1.h"
 
 namespace {
 HANDLE WorkerThread = nullptr;  // the last solve's thread, or 0

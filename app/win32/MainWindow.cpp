@@ -1,8 +1,8 @@
 // The main window's procedure: one handler per message.
-#include "Commands.h"
-#include "Controls.h"
-#include "Picture.h"
-#include "Shell.h"
+#include "app/Commands.h"
+#include "app/Controls.h"
+#include "picture/Picture.h"
+#include "app/win32/Shell.h"
 
 HWND ControlWindows[ControlCount] = {};
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 constexpr UINT WM_SOLVED = 0x8008;  // WM_APP + 8: the worker's completion report
 

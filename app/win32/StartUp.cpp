@@ -3,13 +3,13 @@
 #include <new>
 #include <typeinfo>
 
-#include "Commands.h"
-#include "Controls.h"
-#include "Errors.h"
-#include "NumberText.h"
-#include "Picture.h"
-#include "Shell.h"
-#include "Unit1.h"
+#include "app/Commands.h"
+#include "app/Controls.h"
+#include "nodes/Errors.h"
+#include "nodes/NumberText.h"
+#include "picture/Picture.h"
+#include "app/win32/Shell.h"
+#include "solver/Unit1.h"
 
 HWND MainWindow = nullptr;
 HFONT UIFont = nullptr;

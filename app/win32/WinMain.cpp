@@ -1,5 +1,5 @@
 // Program entry.
-#include "Shell.h"
+#include "app/win32/Shell.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int code = 0;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Core.h"
+#include "solver/Core.h"
 
 namespace fuzz {
 

@@ -2,9 +2,9 @@
 // written here: the same value, or the conversion error with the whole text.
 #include <string>
 
-#include "Errors.h"
-#include "FuzzSupport.h"
-#include "IntegerText.h"
+#include "nodes/Errors.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "nodes/IntegerText.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "FuzzSupport.h"
-#include "NodeFile.h"
-#include "Pixels.h"
-#include "NumberText.h"
+#include "nodes/Errors.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "nodes/NodeFile.h"
+#include "nodes/Pixels.h"
+#include "nodes/NumberText.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "FuzzSupport.h"
-#include "NumberText.h"
+#include "nodes/Errors.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "nodes/NumberText.h"
 
 namespace {
 

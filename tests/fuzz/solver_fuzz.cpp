@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "FuzzSupport.h"
-#include "Pixels.h"
-#include "PlainSolver.h"
-#include "Unit1.h"
+#include "nodes/Errors.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "nodes/Pixels.h"
+#include "tests/oracle/PlainSolver.h"
+#include "solver/Unit1.h"
 
 namespace {
 

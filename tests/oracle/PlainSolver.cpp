@@ -1,4 +1,4 @@
-#include "PlainSolver.h"
+#include "tests/oracle/PlainSolver.h"
 
 #include <cstddef>
 

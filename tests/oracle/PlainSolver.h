@@ -3,7 +3,7 @@
 // solver is compared with. It has its own state and reads the shared Nodes,
 // NodeCount and the geometry of the real solver (Distance, AngleAt,
 // EdgesCross), which the fast solver uses unchanged.
-#include "Unit1.h"
+#include "solver/Unit1.h"
 
 namespace oracle {
 extern inar Route, Leaders, LeaderPos, Path;
