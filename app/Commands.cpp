@@ -187,8 +187,8 @@ std::string ApplicationErrorText(const char* Kind, const std::string& Module, ui
   static const char Hex[] = "0123456789ABCDEF";
   std::string address(2 * sizeof(uintptr_t), '0');
   for (size_t i = address.size(); i-- > 0; Address >>= 4) address[i] = Hex[Address & 15];
-  std::string text = std::string("Exception ") + Kind + " in module " + Module + " at " + address +
-                     ".\n" + Message;
+  std::string text =
+      std::string("Exception ") + Kind + " in module " + Module + " at " + address + ".\n" + Message;
   if (text.back() != '.') text += '.';
   return text;
 }

@@ -7,11 +7,11 @@
 #include "app/Platform.h"
 
 // Texts the commands show; every blank counts.
-extern const char* const CaptionText;         // " Norrevik"
-extern const char* const QuantityErrorText;   // refused node quantity
-extern const char* const GroupsErrorText;     // refused group count
-extern const char* const EmptyFileText;       // a loaded file without nodes
-extern const char* const WorkerErrorText;     // no worker thread could be made
+extern const char* const CaptionText;        // " Norrevik"
+extern const char* const QuantityErrorText;  // refused node quantity
+extern const char* const GroupsErrorText;    // refused group count
+extern const char* const EmptyFileText;      // a loaded file without nodes
+extern const char* const WorkerErrorText;    // no worker thread could be made
 
 void LoadNodes();
 void SaveNodes();

@@ -71,7 +71,8 @@ bool SmokePeer() {
   Nodes = CaseNodes(*c);
   NodeCount = c->N;
   std::vector<double> x(c->N), y(c->N);
-  for (int32_t i = 0; i < c->N; ++i) x[i] = static_cast<double>(Nodes[i].X), y[i] = static_cast<double>(Nodes[i].Y);
+  for (int32_t i = 0; i < c->N; ++i)
+    x[i] = static_cast<double>(Nodes[i].X), y[i] = static_cast<double>(Nodes[i].Y);
   const inar route = PeerRoute(x, y);
   SolveSeconds(13, 2);
   const bool shorter = IsRoute(route, c->N) && RouteLength(route) < TotalDistance;
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
       }
     }
     if (rows.empty()) return Usage();
-    std::printf("improver: %s\n", HaveImprove() ? "built in" : "not in this build (improve rows show the K = 13 route)");
+    std::printf("improver: %s\n",
+                HaveImprove() ? "built in" : "not in this build (improve rows show the K = 13 route)");
     return RunTable(rows, o) ? 0 : 1;
   }
   return Usage();

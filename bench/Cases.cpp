@@ -81,7 +81,6 @@ std::vector<TNode> CaseNodes(const Case& c) {
   return {};
 }
 
-
 bool IsRoute(const inar& r, int32_t n) {
   if (static_cast<int32_t>(r.size()) != n) return false;
   if (n == 0) return true;

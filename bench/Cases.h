@@ -24,10 +24,10 @@ struct Case {
   int32_t K;              // groups of the hierarchical solve
   double ImproveSeconds;  // --improve=SECONDS; 0 for plain --improve
   Plain PlainRun;
-  bool OneThread;         // also timed with one thread
-  double TargetSeconds;   // median wall to stay at or under; 0: none
-  double TargetBytes;     // peak RSS bytes a node to stay at or under; 0: none
-  const char* Note;       // what the target says, printed as is
+  bool OneThread;        // also timed with one thread
+  double TargetSeconds;  // median wall to stay at or under; 0: none
+  double TargetBytes;    // peak RSS bytes a node to stay at or under; 0: none
+  const char* Note;      // what the target says, printed as is
 };
 
 // The full table in the order it is printed.

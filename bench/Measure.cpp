@@ -20,7 +20,9 @@ namespace {
 class Stopwatch {
  public:
   Stopwatch() : Wall0(std::chrono::steady_clock::now()), User0(UserSeconds()) {}
-  double Wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall0).count(); }
+  double Wall() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall0).count();
+  }
   double User() const { return UserSeconds() - User0; }
   static double UserSeconds() {
     rusage u{};
@@ -80,7 +82,8 @@ int Run(const Case& c, int threads, bool withBaseLength) {
   if (c.What == Kind::Peer) {
     const Stopwatch w;
     std::vector<double> x(n), y(n);
-    for (int32_t i = 0; i < n; ++i) x[i] = static_cast<double>(Nodes[i].X), y[i] = static_cast<double>(Nodes[i].Y);
+    for (int32_t i = 0; i < n; ++i)
+      x[i] = static_cast<double>(Nodes[i].X), y[i] = static_cast<double>(Nodes[i].Y);
     const inar route = PeerRoute(x, y);
     const double wall = w.Wall(), user = w.User();
     const long peak = Stopwatch::PeakKb();
@@ -126,8 +129,8 @@ int Run(const Case& c, int threads, bool withBaseLength) {
   const long peak = Stopwatch::PeakKb();
   const Extended length = RouteLength(Route);
   std::snprintf(extra, sizeof extra,
-                "length=%.21Lg base_length=%.21Lg solve_wall=%.6f improve=%s hash=%016" PRIx64 " valid=%d", length,
-                baseLength, solveWall, improver, RouteHash(Route, length), IsRoute(Route, n) ? 1 : 0);
+                "length=%.21Lg base_length=%.21Lg solve_wall=%.6f improve=%s hash=%016" PRIx64 " valid=%d",
+                length, baseLength, solveWall, improver, RouteHash(Route, length), IsRoute(Route, n) ? 1 : 0);
   Report(wall, user, peak, extra);
   return 0;
 }

@@ -41,9 +41,15 @@ struct Grid {
     std::vector<int32_t> fill(Start.begin(), Start.end() - 1);
     for (int32_t i : ids) Items[fill[CellOf(p, i)]++] = i;
   }
-  int32_t Col(double x) const { return std::min(Cols - 1, std::max(0, static_cast<int32_t>((x - MinX) / Cell))); }
-  int32_t Row(double y) const { return std::min(Rows - 1, std::max(0, static_cast<int32_t>((y - MinY) / Cell))); }
-  size_t CellOf(const Points& p, int32_t i) const { return static_cast<size_t>(Row(p.Y[i])) * Cols + Col(p.X[i]); }
+  int32_t Col(double x) const {
+    return std::min(Cols - 1, std::max(0, static_cast<int32_t>((x - MinX) / Cell)));
+  }
+  int32_t Row(double y) const {
+    return std::min(Rows - 1, std::max(0, static_cast<int32_t>((y - MinY) / Cell)));
+  }
+  size_t CellOf(const Points& p, int32_t i) const {
+    return static_cast<size_t>(Row(p.Y[i])) * Cols + Col(p.X[i]);
+  }
 
   // Visits the cells of ring r around (cx, cy); false when the ring is
   // wholly outside the grid.
@@ -318,7 +324,7 @@ void LocalSearch(const Points& p, const std::vector<int32_t>& near, Tour& t) {
               int32_t x = side == 0 ? c : e, y = side == 0 ? e : c;
               if (t.Next(x) != y) std::swap(x, y);  // x -> y forwards
               if (!fw) std::swap(x, y);             // ... and in the segment's direction
-              if (y == P) {  // look from the other side
+              if (y == P) {                         // look from the other side
                 std::swap(f1, f2), std::swap(P, N), std::swap(x, y);
               }
               // P f1..f2 N ... x y ... P  ->  P N ... x f2..f1 y  [-> x f1..f2 y]

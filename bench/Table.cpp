@@ -144,7 +144,8 @@ Runs RunMany(const Case& c, int threads, const TableOptions& o, bool baseLengthF
 const char* TableOf(Kind k) {
   switch (k) {
     case Kind::Solve:
-      return "| row | n | K | wall s, 2 threads | user s | wall s, 1 thread | peak RSS MB | B/node | plain s | "
+      return "| row | n | K | wall s, 2 threads | user s | wall s, 1 thread | peak RSS MB | B/node | plain s "
+             "| "
              "plain/fast | routes | target |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|";
     case Kind::Save:
     case Kind::Load:
@@ -217,10 +218,12 @@ bool SolveRow(const Case& c, const TableOptions& o, State& s) {
   }
   std::printf("| %s | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c.Id, c.N, c.K,
               two.Wall(o.Timeout).c_str(), two.Any() ? Sec(two.Med("user")).c_str() : "-",
-              c.OneThread && o.Single ? one.Wall(o.Timeout).c_str() : "-", two.Any() ? Fmt("%.1f", rss / 1024).c_str() : "-",
+              c.OneThread && o.Single ? one.Wall(o.Timeout).c_str() : "-",
+              two.Any() ? Fmt("%.1f", rss / 1024).c_str() : "-",
               two.Any() ? Fmt("%.0f", perNode).c_str() : "-", plainText.c_str(), ratio.c_str(),
               two.Any() || one.Any() ? routes.c_str() : "-", target.c_str());
-  if (!ok) std::fprintf(stderr, "%s: %s\n", c.Id, same ? "a run failed or gave no valid route" : "ROUTES DIFFER");
+  if (!ok)
+    std::fprintf(stderr, "%s: %s\n", c.Id, same ? "a run failed or gave no valid route" : "ROUTES DIFFER");
   return ok || (two.TimedOut && two.Failed == 0);
 }
 
@@ -238,10 +241,10 @@ bool FileRow(const Case& c, const TableOptions& o, State& s) {
     check = runs.Same("nodes") ? "-" : "DIFFER";
   } else if (c.What == Kind::Load && runs.Any()) {
     const bool count = runs.All.front().Str("count") == std::to_string(c.N);
-    check = !count ? "WRONG COUNT"
-            : s.SavedNodes.empty() ? "count only"
+    check = !count                                                                ? "WRONG COUNT"
+            : s.SavedNodes.empty()                                                ? "count only"
             : runs.Same("nodes") && runs.All.front().Str("nodes") == s.SavedNodes ? "bits as saved"
-                                                                                 : "DIFFER";
+                                                                                  : "DIFFER";
   }
   const double wall = runs.Any() ? runs.Med("wall") : NAN;
   const long size = [] {
@@ -285,8 +288,8 @@ bool RouteRow(const Case& c, const TableOptions& o, State& s) {
     const auto it = s.Peer.find(key);
     if (it != s.Peer.end()) {
       const bool shorter = length <= it->second.first, faster = wall < it->second.second;
-      target = std::string("length <= peer: ") + (shorter ? "met" : "MISSED") + "; wall < peer: " +
-               (faster ? "met" : "MISSED");
+      target = std::string("length <= peer: ") + (shorter ? "met" : "MISSED") +
+               "; wall < peer: " + (faster ? "met" : "MISSED");
     } else {
       target = "no peer row run";
     }
@@ -294,7 +297,8 @@ bool RouteRow(const Case& c, const TableOptions& o, State& s) {
     for (const Known& k : KnownTours)
       if (c.From == Source::File && std::string(c.File) == k.File) {
         const double gap = (length / k.Tour - 1) * 100, open = (length / k.OpenBound - 1) * 100;
-        target = Fmt("%+.2f%% over best closed tour ", gap) + Fmt("%.3f", k.Tour) + ((gap <= 1) ? " (met, <= 1%)" : " (MISSED, <= 1%)") +
+        target = Fmt("%+.2f%% over best closed tour ", gap) + Fmt("%.3f", k.Tour) +
+                 ((gap <= 1) ? " (met, <= 1%)" : " (MISSED, <= 1%)") +
                  Fmt("; %+.2f%% over open bound ", open) + Fmt("%.3f", k.OpenBound);
       }
   }
@@ -303,7 +307,8 @@ bool RouteRow(const Case& c, const TableOptions& o, State& s) {
   std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(), c.N,
               have ? Fmt("%.4f", base).c_str() : "-", have ? Fmt("%.4f", length).c_str() : "-",
               have && base > 0 ? Fmt("%.3f", length / base).c_str() : "-", runs.Wall(o.Timeout).c_str(),
-              have ? Sec(runs.Med("user")).c_str() : "-", have ? Fmt("%.1f", runs.Med("rss_kb") / 1024).c_str() : "-",
+              have ? Sec(runs.Med("user")).c_str() : "-",
+              have ? Fmt("%.1f", runs.Med("rss_kb") / 1024).c_str() : "-",
               valid && steady ? target.c_str() : "INVALID ROUTE or runs differ");
   return runs.Failed == 0 && valid && steady;
 }
@@ -326,8 +331,9 @@ bool RunTable(const std::vector<std::string>& ids, const TableOptions& o) {
       std::printf("\n%s\n", TableOf(c->What));
     }
     if (c->From == Source::File && access(CasePath(*c).c_str(), R_OK) != 0) {
-      std::printf("| %s | skipped: %s not found (the real point sets sit in shared/data beside the checkout) |\n",
-                  c->Id, CasePath(*c).c_str());
+      std::printf(
+          "| %s | skipped: %s not found (the real point sets sit in shared/data beside the checkout) |\n",
+          c->Id, CasePath(*c).c_str());
       continue;
     }
     bool rowOk;

@@ -5,10 +5,10 @@
 #include <vector>
 
 struct TableOptions {
-  int Runs = 3;         // fresh processes per case and thread count
-  int Timeout = 900;    // seconds before a run is stopped and reported as such
-  bool Plain = true;    // run the plain solver where it finishes
-  bool Single = true;   // also time the rows marked for it with one thread
+  int Runs = 3;        // fresh processes per case and thread count
+  int Timeout = 900;   // seconds before a run is stopped and reported as such
+  bool Plain = true;   // run the plain solver where it finishes
+  bool Single = true;  // also time the rows marked for it with one thread
 };
 
 // Runs the cases in the order given; false when a route differs from the

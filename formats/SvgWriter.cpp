@@ -14,7 +14,8 @@ namespace {
 std::string Num(Extended value) { return NumberToText(value); }
 
 std::string Circle(const TNode& node, Extended radius, const char* style) {
-  return "<circle cx=\"" + Num(node.X) + "\" cy=\"" + Num(node.Y) + "\" r=\"" + Num(radius) + "\" " + style + "/>\n";
+  return "<circle cx=\"" + Num(node.X) + "\" cy=\"" + Num(node.Y) + "\" r=\"" + Num(radius) + "\" " + style +
+         "/>\n";
 }
 }  // namespace
 

@@ -143,13 +143,15 @@ TspFile ParseTspText(const std::string& bytes) {
       if (upperValue != "TSP") Refuse(number, "TYPE " + Quoted(value) + " is not TSP");
     } else if (key == "DIMENSION") {
       dimension = PositiveCount(value, INT32_MAX - 1);
-      if (dimension == 0) Refuse(number, "DIMENSION " + Quoted(value) + " is not a node count from 1 to 2147483646");
+      if (dimension == 0)
+        Refuse(number, "DIMENSION " + Quoted(value) + " is not a node count from 1 to 2147483646");
     } else if (key == "EDGE_WEIGHT_TYPE") {
       if (upperValue != "EUC_2D" && upperValue != "CEIL_2D")
         Refuse(number, "EDGE_WEIGHT_TYPE " + Quoted(value) + " is not supported, only EUC_2D and CEIL_2D");
       haveType = true;
     } else if (key == "NODE_COORD_TYPE") {
-      if (upperValue != "TWOD_COORDS") Refuse(number, "NODE_COORD_TYPE " + Quoted(value) + " is not TWOD_COORDS");
+      if (upperValue != "TWOD_COORDS")
+        Refuse(number, "NODE_COORD_TYPE " + Quoted(value) + " is not TWOD_COORDS");
     } else if (key == "DISPLAY_DATA_TYPE") {
       // How other programs draw the file; the coordinates serve for that here.
     } else {
@@ -173,7 +175,8 @@ TspFile ParseTspText(const std::string& bytes) {
     const std::vector<std::string> fields = Fields(line);
     if (fields.size() != 3) Refuse(number, Quoted(line) + " is not a node line \"id x y\"");
     const int64_t id = PositiveCount(fields[0], dimension);
-    if (id == 0) Refuse(number, "node id " + Quoted(fields[0]) + " is not from 1 to " + std::to_string(dimension));
+    if (id == 0)
+      Refuse(number, "node id " + Quoted(fields[0]) + " is not from 1 to " + std::to_string(dimension));
     if (seen[id - 1]) Refuse(number, "node id " + fields[0] + " comes twice");
     seen[id - 1] = true;
     TNode& node = file.Nodes[id - 1];
@@ -187,7 +190,8 @@ TspFile ParseTspText(const std::string& bytes) {
   while (NextLine(cursor, line)) {
     if (line.empty()) continue;
     if (Upper(line) == "EOF") break;
-    Refuse(cursor.Number, Quoted(line) + " after the last of " + std::to_string(dimension) + " nodes (DIMENSION)");
+    Refuse(cursor.Number,
+           Quoted(line) + " after the last of " + std::to_string(dimension) + " nodes (DIMENSION)");
   }
   return file;
 }

@@ -131,7 +131,8 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   std::vector<int32_t> improved = PathFromTour(t, route);
   const Extended before = RouteLength(route), after = RouteLength(improved);
   if (after < before) route.swap(improved);
-  if (options.Progress) options.Progress(Seconds(start), static_cast<double>(after < before ? after : before));
+  if (options.Progress)
+    options.Progress(Seconds(start), static_cast<double>(after < before ? after : before));
 }
 
 int64_t DefaultKicks(int32_t nodeCount) {

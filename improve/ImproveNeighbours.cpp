@@ -20,9 +20,9 @@ constexpr int32_t LeafSize = 8;
 struct TTree {
   const std::vector<double>* X;
   const std::vector<double>* Y;
-  std::vector<int32_t> Ids;     // leaves are runs of this array
-  std::vector<uint8_t> Axis;    // per tree node (heap numbering from 1): 0 = X, 1 = Y
-  std::vector<double> Split;    // per tree node: the coordinate of the first id on the right
+  std::vector<int32_t> Ids;   // leaves are runs of this array
+  std::vector<uint8_t> Axis;  // per tree node (heap numbering from 1): 0 = X, 1 = Y
+  std::vector<double> Split;  // per tree node: the coordinate of the first id on the right
 };
 
 double Coord(const TTree& t, int32_t id, int axis) { return axis == 0 ? (*t.X)[id] : (*t.Y)[id]; }
@@ -56,10 +56,10 @@ void Build(TTree& t, int32_t node, int32_t lo, int32_t hi) {
 struct TQuery {
   int32_t Self;
   double QX, QY;
-  int32_t Count;   // wanted
-  int32_t Found;   // so far, sorted by distance in Best/BestD
+  int32_t Count;  // wanted
+  int32_t Found;  // so far, sorted by distance in Best/BestD
   int32_t* Best;
-  double* BestD;   // squared distances
+  double* BestD;  // squared distances
   double Worst() const { return Found < Count ? std::numeric_limits<double>::infinity() : BestD[Found - 1]; }
 };
 

@@ -21,7 +21,9 @@ inline int32_t Pred(const TImproveTour& t, int32_t id) {
   return t.Tour[p == 0 ? t.N - 1 : p - 1];
 }
 // dir 0 walks forward on the cycle, 1 backward.
-inline int32_t Step(const TImproveTour& t, int32_t id, int dir) { return dir == 0 ? Succ(t, id) : Pred(t, id); }
+inline int32_t Step(const TImproveTour& t, int32_t id, int dir) {
+  return dir == 0 ? Succ(t, id) : Pred(t, id);
+}
 inline bool Fixed(const TImproveTour& t, int32_t a, int32_t b) {
   return (a == t.First && b == t.Last) || (a == t.Last && b == t.First);
 }
@@ -270,7 +272,8 @@ double Perturb(TImproveTour& t, uint64_t& random) {
       t.Log.push_back(to);
     }
   }
-  const double after = Dist(t, a, at(w + 1)) + Dist(t, at(w + lc), at(w + lc + 1)) + Dist(t, at(w + lb + lc), d);
+  const double after =
+      Dist(t, a, at(w + 1)) + Dist(t, at(w + lc), at(w + lc + 1)) + Dist(t, at(w + lb + lc), d);
   Enqueue(t, a);
   Enqueue(t, b1);
   Enqueue(t, b2);

@@ -12,13 +12,13 @@
 #include <vector>
 
 struct TImproveTour {
-  int32_t N = 0;               // nodes; ids are 0..N-1 in the order of the input route
-  std::vector<double> X, Y;    // coordinates, scaled into the unit square
-  std::vector<int32_t> Tour;   // Tour[p]: id at cycle position p
-  std::vector<int32_t> Pos;    // Pos[id]: its cycle position
-  std::vector<int32_t> Near;   // NearCount candidates per id, nearest first
+  int32_t N = 0;              // nodes; ids are 0..N-1 in the order of the input route
+  std::vector<double> X, Y;   // coordinates, scaled into the unit square
+  std::vector<int32_t> Tour;  // Tour[p]: id at cycle position p
+  std::vector<int32_t> Pos;   // Pos[id]: its cycle position
+  std::vector<int32_t> Near;  // NearCount candidates per id, nearest first
   int32_t NearCount = 0;
-  int32_t First = 0, Last = 0; // the ends of the path; their cycle edge is fixed
+  int32_t First = 0, Last = 0;  // the ends of the path; their cycle edge is fixed
   // Moves reverse at most this many positions: on the solver's route some
   // neighbours lie half the path apart, and at 10^6 nodes reversals that
   // long took two thirds of the improver's time.

@@ -8,8 +8,7 @@ enum class ErrorKind { Convert, File, Float, Range, OutOfMemory };
 
 class NorrevikError : public std::runtime_error {
  public:
-  NorrevikError(ErrorKind kind, const std::string& message)
-      : std::runtime_error(message), Kind(kind) {}
+  NorrevikError(ErrorKind kind, const std::string& message) : std::runtime_error(message), Kind(kind) {}
   ErrorKind Kind;
   const char* KindName() const {
     switch (Kind) {

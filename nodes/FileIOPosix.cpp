@@ -125,7 +125,8 @@ void RewriteInPlace(const std::string& target, const std::string& path, const st
   }
   int err = 0;
   if (!WriteAll(fd.Get(), bytes, err)) RaiseErrno(err, path);
-  if (ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || fsync(fd.Get()) != 0) RaiseErrno(errno, path);
+  if (ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || fsync(fd.Get()) != 0)
+    RaiseErrno(errno, path);
   if (!fd.Close()) RaiseErrno(errno, path);
 }
 

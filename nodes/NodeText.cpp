@@ -71,7 +71,8 @@ bool NodeTextReader::Feed(const char* p, const char* e) {
       expect = static_cast<size_t>(std::count(p, e, '\n')) + 1;
     } else {
       const uint64_t total = std::max(Hint, Consumed);
-      const double perByte = static_cast<double>(Out.size() + 1) / static_cast<double>(std::max<uint64_t>(before, 1));
+      const double perByte =
+          static_cast<double>(Out.size() + 1) / static_cast<double>(std::max<uint64_t>(before, 1));
       expect = static_cast<size_t>(std::min<double>(perByte * 1.02 * static_cast<double>(total) + 16,
                                                     static_cast<double>(total / 4 + 2)));
     }
@@ -123,11 +124,13 @@ void NodeTextReader::Hold(const char* b, const char* e) {
     // A long line: room for the rest of the file at once rather than
     // doubling, which would hold the line twice while copying.
     const uint64_t rest = Hint - Consumed;
-    Held.reserve(Held.size() + static_cast<size_t>(e - b) + static_cast<size_t>(std::min<uint64_t>(rest, SIZE_MAX / 2)));
+    Held.reserve(Held.size() + static_cast<size_t>(e - b) +
+                 static_cast<size_t>(std::min<uint64_t>(rest, SIZE_MAX / 2)));
   }
   const size_t from = Held.size();
   Held.append(b, e);
-  HeldForeign = HeldForeign || std::any_of(Held.begin() + static_cast<std::ptrdiff_t>(from), Held.end(), Foreign);
+  HeldForeign =
+      HeldForeign || std::any_of(Held.begin() + static_cast<std::ptrdiff_t>(from), Held.end(), Foreign);
   if (HeldForeign && Held.size() > ChunkBytes) RefuseLongLine();
 }
 

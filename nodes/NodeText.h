@@ -32,16 +32,17 @@ class NodeTextReader {
   [[noreturn]] void RaiseCut(const std::string& start) const;
 
   std::vector<TNode> Out;
-  std::string Held;       // the part of a line whose LF has not come yet
-  std::string Scratch;    // a line with stray CRs, without them
-  std::string CutX;       // SeekBlank: the start of a refused X text
+  std::string Held;     // the part of a line whose LF has not come yet
+  std::string Scratch;  // a line with stray CRs, without them
+  std::string CutX;     // SeekBlank: the start of a refused X text
   uint64_t Hint;
   uint64_t Consumed = 0;  // bytes fed so far
   int Feeds = 0;
-  bool HeldForeign = false;  // Held has a byte no accepted line has
-  size_t Cleaned = 0;        // RefuseLongLine: Held[0, Cleaned) has no CR ...
+  bool HeldForeign = false;          // Held has a byte no accepted line has
+  size_t Cleaned = 0;                // RefuseLongLine: Held[0, Cleaned) has no CR ...
   size_t Blank = std::string::npos;  // ... and its first blank is here
-  bool XRead = false;        // ... and its X text was read
+  bool XRead = false;                // ... and its X text was read
   bool Ended = false;
-  bool SeekBlank = false;  // a refused long line without blank so far: which error it is waits for a blank or the LF
+  bool SeekBlank =
+      false;  // a refused long line without blank so far: which error it is waits for a blank or the LF
 };

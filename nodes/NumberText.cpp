@@ -68,8 +68,7 @@ struct Big {
     while (!d.empty() && d.back() == 0) d.pop_back();
   }
   void ShiftRight1() {
-    for (size_t i = 0; i < d.size(); ++i)
-      d[i] = (d[i] >> 1) | (i + 1 < d.size() ? d[i + 1] << 31 : 0u);
+    for (size_t i = 0; i < d.size(); ++i) d[i] = (d[i] >> 1) | (i + 1 < d.size() ? d[i + 1] << 31 : 0u);
     if (!d.empty() && d.back() == 0) d.pop_back();
   }
   // Bits [from, from + 128) as one number.
@@ -498,4 +497,6 @@ bool TryTextToNumber(const char* Begin, const char* End, Extended& value) {
   return DecimalToExtended(negative, digits, scale + exponent, value);
 }
 
-Extended TextToNumber(const std::string& Text) { return TextToNumber(Text.data(), Text.data() + Text.size()); }
+Extended TextToNumber(const std::string& Text) {
+  return TextToNumber(Text.data(), Text.data() + Text.size());
+}

@@ -32,17 +32,17 @@ std::vector<uint8_t> EncodePictureBmp() {
   Put32(out, 0);                         // bfReserved1, bfReserved2
   Put32(out, HeaderBytes);               // bfOffBits
   // BITMAPINFOHEADER
-  Put32(out, 40);            // biSize
-  Put32(out, PictureWidth);  // biWidth
-  Put32(out, PictureHeight); // biHeight > 0: bottom row first
-  Put16(out, 1);             // biPlanes
-  Put16(out, 24);            // biBitCount
-  Put32(out, 0);             // biCompression: BI_RGB
-  Put32(out, ImageBytes);    // biSizeImage
-  Put32(out, 0);             // biXPelsPerMeter
-  Put32(out, 0);             // biYPelsPerMeter
-  Put32(out, 0);             // biClrUsed
-  Put32(out, 0);             // biClrImportant
+  Put32(out, 40);             // biSize
+  Put32(out, PictureWidth);   // biWidth
+  Put32(out, PictureHeight);  // biHeight > 0: bottom row first
+  Put16(out, 1);              // biPlanes
+  Put16(out, 24);             // biBitCount
+  Put32(out, 0);              // biCompression: BI_RGB
+  Put32(out, ImageBytes);     // biSizeImage
+  Put32(out, 0);              // biXPelsPerMeter
+  Put32(out, 0);              // biYPelsPerMeter
+  Put32(out, 0);              // biClrUsed
+  Put32(out, 0);              // biClrImportant
   out.resize(HeaderBytes + ImageBytes);
   uint8_t* dest = out.data() + HeaderBytes;
   for (int32_t r = PictureHeight - 1; r >= 0; --r, dest += PictureRowBytes)

@@ -32,8 +32,7 @@ void DrawDiagonals(const TNode& Node, const uint8_t* C) {
 
 }  // namespace
 
-void PlotOctants(int32_t CX, int32_t CY, int32_t DX, int32_t DY, uint8_t R, uint8_t G,
-                 uint8_t B) {
+void PlotOctants(int32_t CX, int32_t CY, int32_t DX, int32_t DY, uint8_t R, uint8_t G, uint8_t B) {
   const int64_t x = CX, y = CY;
   PlotAt(x + DX, y + DY, R, G, B);
   PlotAt(x + DX, y - DY, R, G, B);

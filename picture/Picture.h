@@ -38,8 +38,7 @@ void PlotPixel(int32_t Row, int32_t Col, uint8_t R, uint8_t G, uint8_t B);
 void DrawCircle(int32_t CX, int32_t CY, int32_t Radius, uint8_t R, uint8_t G, uint8_t B);
 // The eight pixels symmetric to offset (DX, DY) around the centre (CX, CY)
 // of the running DrawCircle, in the order of the octant table.
-void PlotOctants(int32_t CX, int32_t CY, int32_t DX, int32_t DY, uint8_t R, uint8_t G,
-                 uint8_t B);
+void PlotOctants(int32_t CX, int32_t CY, int32_t DX, int32_t DY, uint8_t R, uint8_t G, uint8_t B);
 // Clears, draws every node's mark, shows the picture. With no nodes it only
 // clears and shows.
 void RedrawNodes();

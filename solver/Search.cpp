@@ -38,7 +38,7 @@ struct Run {
   int32_t last;    // local index of the fixed last node
   int32_t stride;  // row length of the distance tables
   int32_t offset;
-  double margin;   // relative margin of the final comparison (CannotImprove)
+  double margin;             // relative margin of the final comparison (CannotImprove)
   Extended scaledFrom = -1;  // the best length that scaledBest was made from
   double scaledBest = 0;
 
@@ -153,7 +153,7 @@ struct Run {
 }  // namespace
 
 void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
-                  int32_t LastIndex, int32_t Offset) {
+                int32_t LastIndex, int32_t Offset) {
   SearchScratch& s = w.Search;
   const int32_t m = LastIndex + 1;
   const int32_t stride = m + 2;
@@ -168,7 +168,8 @@ void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Ex
   for (int32_t a = 0; a < stride; ++a) {
     s.D[a * stride + a] = Distance(s.Node[a], s.Node[a]);
     for (int32_t b = a + 1; b < stride; ++b)
-      s.D[a * stride + b] = s.D[b * stride + a] = Distance(s.Node[a], s.Node[b]);  // symmetric to the last bit
+      s.D[a * stride + b] = s.D[b * stride + a] =
+          Distance(s.Node[a], s.Node[b]);  // symmetric to the last bit
   }
   s.Spot.resize(stride);
   s.Repeats = false;

@@ -243,8 +243,8 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   std::copy(best.begin(), best.end(), s.Pi.begin());
 }
 
-void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last, int32_t stride,
-                double* pi, double target, double* rest) {
+void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
+                int32_t stride, double* pi, double target, double* rest) {
   const int32_t k = count + 1;
   int32_t* members = s.Members.data();
   int32_t* degree = s.Degree.data();
@@ -307,4 +307,3 @@ void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t l
   std::fill(s.Table.begin(), s.Table.begin() + width, INFINITY);
   for (uint32_t mask = 1; mask < masks; ++mask) FillRow(s, mask, &s.Table[static_cast<size_t>(mask) * width]);
 }
-

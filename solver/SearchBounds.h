@@ -36,8 +36,8 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
 // A few subgradient steps on the penalties pi (indexed by local node,
 // updated in place for the node's children to start from) raise the bounds
 // towards target, the length that prunes the whole node.
-void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last, int32_t stride,
-                double* pi, double target, double* rest);
+void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
+                int32_t stride, double* pi, double target, double* rest);
 
 // Builds the exact table for the free nodes cands[0..count), count <= TableLimit.
 void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride);

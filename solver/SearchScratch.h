@@ -8,38 +8,38 @@
 #include "solver/Core.h"
 
 struct SearchScratch {
-  int32_t Free = 0;              // free nodes of the running search
-  std::vector<int32_t> Node;     // local index -> node: 0 the start, 1..Free free, Free+1 the last
-  std::vector<Extended> D;       // Distance between local indices, exactly as Distance gives it
-  std::vector<int32_t> Lists;    // the candidate list of every depth
+  int32_t Free = 0;                // free nodes of the running search
+  std::vector<int32_t> Node;       // local index -> node: 0 the start, 1..Free free, Free+1 the last
+  std::vector<Extended> D;         // Distance between local indices, exactly as Distance gives it
+  std::vector<int32_t> Lists;      // the candidate list of every depth
   std::vector<int32_t> LocalPath;  // local index of Path[Depth0 + k]
-  std::vector<int32_t> Spot;     // per free node: the first free node with the same X and Y bits
-  bool Repeats = false;          // whether two free nodes share a spot
-  int32_t Depth0 = 0;            // Depth of the top-level call
-  bool Recorded = false;         // whether the search wrote a path
+  std::vector<int32_t> Spot;       // per free node: the first free node with the same X and Y bits
+  bool Repeats = false;            // whether two free nodes share a spot
+  int32_t Depth0 = 0;              // Depth of the top-level call
+  bool Recorded = false;           // whether the search wrote a path
 
   // Bounds. They work in scaled units: D times Up times Up2 (powers of two,
   // so exact), which puts the largest distance of the search in [0.5, 1)
   // whatever the coordinates, subnormal ones included.
-  bool Bounds = false;           // whether bounds may prune this search
-  Extended Up = 1, Up2 = 1;      // the two scale factors
-  std::vector<double> Dd;        // scaled distances in double
-  std::vector<float> Df;         // scaled distances in float
-  std::vector<int32_t> Tour;     // heuristic path for the first upper bound
-  std::vector<double> Pi;        // tree penalties by local node, a row per depth below the top
-  std::vector<double> Rest;      // tree bounds by local node, a row per depth
-  std::vector<double> Compact;   // distances among a tree's members
+  bool Bounds = false;               // whether bounds may prune this search
+  Extended Up = 1, Up2 = 1;          // the two scale factors
+  std::vector<double> Dd;            // scaled distances in double
+  std::vector<float> Df;             // scaled distances in float
+  std::vector<int32_t> Tour;         // heuristic path for the first upper bound
+  std::vector<double> Pi;            // tree penalties by local node, a row per depth below the top
+  std::vector<double> Rest;          // tree bounds by local node, a row per depth
+  std::vector<double> Compact;       // distances among a tree's members
   std::vector<double> Key, Penalty;  // tree work arrays, one entry per member
   std::vector<int32_t> Members, Left, Parent, Degree;
 
   // The exact table of one set of at most TableMax free nodes, built when
   // the search first reaches a node with that few left and used in the
   // whole subtree below it.
-  int32_t TableMax = 0;          // largest set a table is built for
+  int32_t TableMax = 0;  // largest set a table is built for
   bool TableActive = false;
-  int32_t TableWidth = 0;        // row length, a multiple of 4
-  std::vector<int32_t> TableBit; // per local index: its bit in the active table
-  std::vector<float> TableDist;  // distances between the table's nodes, padded with +inf
-  std::vector<float> TableLast;  // their distances to the last node
-  std::vector<float> Table;      // per subset: shortest finish from each member to the last node
+  int32_t TableWidth = 0;         // row length, a multiple of 4
+  std::vector<int32_t> TableBit;  // per local index: its bit in the active table
+  std::vector<float> TableDist;   // distances between the table's nodes, padded with +inf
+  std::vector<float> TableLast;   // their distances to the last node
+  std::vector<float> Table;       // per subset: shortest finish from each member to the last node
 };

@@ -63,7 +63,8 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   MainWorkspace().InnerThreads = 1;
   std::vector<PassSplits> splits(threads);
   std::atomic<std::size_t> nextSegment{0};
-  while (pool.size() < static_cast<std::size_t>(threads - 1)) pool.push_back(std::make_unique<OwnedWorkspace>());
+  while (pool.size() < static_cast<std::size_t>(threads - 1))
+    pool.push_back(std::make_unique<OwnedWorkspace>());
   RunOnThreads(threads, [&](int32_t t) {
     SolverWorkspace& w = t == 0 ? MainWorkspace() : pool[t - 1]->Work;
     try {

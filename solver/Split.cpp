@@ -189,17 +189,18 @@ bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
       // Only infinite distances (coordinates near the top of the extended
       // range) leave no nearest leader; such a node stays with the first
       // leader rather than being lost.
-      const int32_t j = std::max(filtered ? NearestFiltered(v, xy + 2 * i, leaderXY, leaders.data(), K, slack2)
-                                          : NearestLeader(v, leaders.data(), K),
-                                 0);
+      const int32_t j =
+          std::max(filtered ? NearestFiltered(v, xy + 2 * i, leaderXY, leaders.data(), K, slack2)
+                            : NearestLeader(v, leaders.data(), K),
+                   0);
       if (j == 0) {
         bucket[i] = 0;
       } else if (j == K - 1) {
         bucket[i] = 2 * (K - 2);
       } else {
         int32_t before = filtered ? BeforeFiltered(xy + 2 * i, &leaderXY[2 * (j - 1)], &leaderXY[2 * j],
-                                                  &leaderXY[2 * (j + 1)], coordError)
-                                 : -1;
+                                                   &leaderXY[2 * (j + 1)], coordError)
+                                  : -1;
         if (before < 0) {
           const Extended left = Distance(v, leaders[j - 1]) / AngleAtNodes(leaders[j - 1], v, leaders[j]);
           const Extended right = Distance(v, leaders[j + 1]) / AngleAtNodes(leaders[j], v, leaders[j + 1]);

@@ -46,7 +46,9 @@ void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int
   SearchPath(MainWorkspace(), Candidates.data(), Depth, LengthSoFar, LastIndex, Offset);
 }
 
-bool SplitSegment(int32_t StartPos, int32_t EndPos) { return SplitSegment(MainWorkspace(), StartPos, EndPos); }
+bool SplitSegment(int32_t StartPos, int32_t EndPos) {
+  return SplitSegment(MainWorkspace(), StartPos, EndPos);
+}
 
 SolverWorkspace& MainWorkspace() {
   static SolverWorkspace main(Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth);
@@ -105,4 +107,3 @@ void ResetSolverState() {
   StartCount = StopCount = 0;
   SolveError = nullptr;
 }
-

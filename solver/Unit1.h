@@ -7,21 +7,22 @@
 
 #include "solver/Core.h"
 
-extern inar Route;           // visiting order: Route[p] is the node at route position p
-extern inar Leaders;         // leaders of the segment being split, K entries
-extern inar LeaderPos;       // route positions of the leaders after a split
-extern inar Path;            // partial path of the exact search, TargetDepth + 3 entries
-extern Extended BestLength;  // length of the best complete path of the current search
-extern inar* BestOut;        // the array (Route or Leaders) that receives the search result
-extern int32_t TargetDepth;  // search depth at which one free node remains
-extern int32_t GroupCount;   // K: leaders per split and largest segment solved exactly
-extern Extended TotalDistance;     // length of the final route
-extern int64_t StartCount;         // counter reading when the timed stretch starts
-extern int64_t StopCount;          // counter reading when it stops
-extern int64_t CounterFrequency;   // counter ticks per second; 0 when there is no counter
-extern int32_t SolverThreads;      // threads a solve may use; 0 means one per core
-extern const char* SolveError;     // why the last solve failed (its route is then empty), or null
-extern void (*BeforeBufferGrowth)();  // test seam, null normally: called before a solver buffer grows, may throw std::bad_alloc
+extern inar Route;                    // visiting order: Route[p] is the node at route position p
+extern inar Leaders;                  // leaders of the segment being split, K entries
+extern inar LeaderPos;                // route positions of the leaders after a split
+extern inar Path;                     // partial path of the exact search, TargetDepth + 3 entries
+extern Extended BestLength;           // length of the best complete path of the current search
+extern inar* BestOut;                 // the array (Route or Leaders) that receives the search result
+extern int32_t TargetDepth;           // search depth at which one free node remains
+extern int32_t GroupCount;            // K: leaders per split and largest segment solved exactly
+extern Extended TotalDistance;        // length of the final route
+extern int64_t StartCount;            // counter reading when the timed stretch starts
+extern int64_t StopCount;             // counter reading when it stops
+extern int64_t CounterFrequency;      // counter ticks per second; 0 when there is no counter
+extern int32_t SolverThreads;         // threads a solve may use; 0 means one per core
+extern const char* SolveError;        // why the last solve failed (its route is then empty), or null
+extern void (*BeforeBufferGrowth)();  // test seam, null normally: called before a solver buffer grows, may
+                                      // throw std::bad_alloc
 
 // Euclidean distance of nodes a and b.
 Extended Distance(int32_t a, int32_t b);

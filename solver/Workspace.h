@@ -13,8 +13,12 @@
 struct SolverWorkspace {
   SolverWorkspace(inar& leaders, inar& leaderPos, inar& path, Extended& bestLength, inar*& bestOut,
                   int32_t& targetDepth)
-      : Leaders(leaders), LeaderPos(leaderPos), Path(path), BestLength(bestLength),
-        BestOut(bestOut), TargetDepth(targetDepth) {}
+      : Leaders(leaders),
+        LeaderPos(leaderPos),
+        Path(path),
+        BestLength(bestLength),
+        BestOut(bestOut),
+        TargetDepth(targetDepth) {}
   inar& Leaders;
   inar& LeaderPos;
   inar& Path;
@@ -30,9 +34,9 @@ struct SolverWorkspace {
   std::vector<int32_t> Order;       // the split segment's inner positions as they are rewritten
   double Slack = 0;                 // bound on |double square - extended square| in the segment
   bool Filtered = false;            // whether XY and Slack hold for the segment being split
-  inar Free;                      // candidate list handed to the search
+  inar Free;                        // candidate list handed to the search
   SearchScratch Search;
-  int32_t InnerThreads = 1;       // threads a single long split may use
+  int32_t InnerThreads = 1;  // threads a single long split may use
 };
 
 // A workspace with state of its own, for the extra threads of a solve.

@@ -22,8 +22,8 @@
 #include "solver/Unit1.h"
 
 namespace {
-const char* const ControlNames[ControlCount] = {"Load",      "Save",     "Solve",       "Generate",
-                                                "GroupEdit", "NodeEdit", "GroupsLabel", "TimeLabel",
+const char* const ControlNames[ControlCount] = {"Load",          "Save",      "Solve",       "Generate",
+                                                "GroupEdit",     "NodeEdit",  "GroupsLabel", "TimeLabel",
                                                 "DistanceLabel", "NodesLabel"};
 
 constexpr uint32_t DisabledStyle = 0x08000000;  // WS_DISABLED in a control's style
@@ -104,8 +104,8 @@ struct Snapshot {
   int32_t Count;
   std::vector<uint8_t> Picture;
   bool operator==(const Snapshot& o) const {
-    return Texts == o.Texts && Enabled == o.Enabled && Caption == o.Caption &&
-           Coordinates == o.Coordinates && Count == o.Count && Picture == o.Picture;
+    return Texts == o.Texts && Enabled == o.Enabled && Caption == o.Caption && Coordinates == o.Coordinates &&
+           Count == o.Count && Picture == o.Picture;
   }
 };
 Snapshot Take() {
@@ -137,12 +137,10 @@ class AppTest : public ::testing::Test {
     Fake.Caption = CaptionText;
     // The worker's report runs the completion at once, as the synchronous
     // WM_SOLVED does; the picture owns plain memory.
-    UsePlatform({FakeReadText, FakeSetText, FakeEnable, FakeSetCaption, FakeErrorBox,
-                 FakeChooseFile, FakeStartWorker, FakeCounter, SolveCompleted, nullptr,
-                 FakeShow, FakeRepaint});
+    UsePlatform({FakeReadText, FakeSetText, FakeEnable, FakeSetCaption, FakeErrorBox, FakeChooseFile,
+                 FakeStartWorker, FakeCounter, SolveCompleted, nullptr, FakeShow, FakeRepaint});
     CreatePicture();
-    Dir = std::filesystem::temp_directory_path() /
-          ("norrevik_app_test_" + std::to_string(::getpid()));
+    Dir = std::filesystem::temp_directory_path() / ("norrevik_app_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
@@ -161,8 +159,8 @@ class AppTest : public ::testing::Test {
   std::string TextOf(Control c) { return Fake.Text[static_cast<int>(c)]; }
   bool EnabledOf(Control c) { return Fake.Enabled[static_cast<int>(c)]; }
   void ExpectInputsEnabled(bool on) {
-    for (Control c : {Control::Load, Control::Save, Control::Solve, Control::Generate,
-                      Control::GroupEdit, Control::NodeEdit})
+    for (Control c : {Control::Load, Control::Save, Control::Solve, Control::Generate, Control::GroupEdit,
+                      Control::NodeEdit})
       EXPECT_EQ(EnabledOf(c), on) << ControlNames[static_cast<int>(c)];
   }
 
@@ -249,10 +247,13 @@ TEST_F(AppTest, LoadShowsTheFileNodes) {
   ASSERT_EQ(NodeCount, 3);
   EXPECT_EQ(Nodes[0].PX, 200);
   EXPECT_EQ(Nodes[0].PY, 100);
-  const std::vector<std::string> expected = {
-      "open Load two-dimensional array",    "show", "enable Save", "enable Solve",
-      "text TimeLabel Factual time: 0 sec", "text DistanceLabel Best distance: 0",
-      "text NodeEdit 3"};
+  const std::vector<std::string> expected = {"open Load two-dimensional array",
+                                             "show",
+                                             "enable Save",
+                                             "enable Solve",
+                                             "text TimeLabel Factual time: 0 sec",
+                                             "text DistanceLabel Best distance: 0",
+                                             "text NodeEdit 3"};
   EXPECT_EQ(Fake.Log, expected);
   EXPECT_EQ(PixelAt(200, 100), Red);
 }
@@ -353,13 +354,16 @@ TEST_F(AppTest, SolveStatesAndCompletionOrder) {
   SetEdit(Control::GroupEdit, "013");
   SolveCommand();
   EXPECT_EQ(GroupCount, 13);
-  const std::vector<std::string> locking = {
-      "disable Load",     "disable Save",     "disable Solve",
-      "disable Generate", "disable GroupEdit", "disable NodeEdit",
-      "caption  Norrevik - executing, please wait...",
-      "text TimeLabel Factual time: executing...",
-      "text DistanceLabel Best distance: executing...",
-      "worker"};
+  const std::vector<std::string> locking = {"disable Load",
+                                            "disable Save",
+                                            "disable Solve",
+                                            "disable Generate",
+                                            "disable GroupEdit",
+                                            "disable NodeEdit",
+                                            "caption  Norrevik - executing, please wait...",
+                                            "text TimeLabel Factual time: executing...",
+                                            "text DistanceLabel Best distance: executing...",
+                                            "worker"};
   EXPECT_EQ(Fake.Log, locking);
   ExpectInputsEnabled(false);
 
@@ -394,19 +398,18 @@ TEST_F(AppTest, FailedSolveIsReportedAndTheWindowComesBack) {
   Route.clear();
   SolveError = "Out of memory";
   SolveCompleted();
-  const std::vector<std::string> expected = {
-      "text TimeLabel Factual time: 0 sec",
-      "text DistanceLabel Best distance: 0",
-      "show",
-      "repaint",
-      "box Out of memory",
-      "enable Load",
-      "enable Save",
-      "enable Solve",
-      "enable Generate",
-      "enable NodeEdit",
-      "enable GroupEdit",
-      "caption  Norrevik"};
+  const std::vector<std::string> expected = {"text TimeLabel Factual time: 0 sec",
+                                             "text DistanceLabel Best distance: 0",
+                                             "show",
+                                             "repaint",
+                                             "box Out of memory",
+                                             "enable Load",
+                                             "enable Save",
+                                             "enable Solve",
+                                             "enable Generate",
+                                             "enable NodeEdit",
+                                             "enable GroupEdit",
+                                             "caption  Norrevik"};
   EXPECT_EQ(Fake.Log, expected);
   EXPECT_EQ(PictureBytes(), marksOnly);
   ExpectInputsEnabled(true);
@@ -489,8 +492,8 @@ TEST_F(AppTest, EdgeAndRepeatedNodesSolveAndDraw) {
 }
 
 TEST_F(AppTest, OnlyTheFourButtonsRunCommands) {
-  for (Control c : {Control::GroupEdit, Control::NodeEdit, Control::GroupsLabel,
-                    Control::TimeLabel, Control::DistanceLabel, Control::NodesLabel})
+  for (Control c : {Control::GroupEdit, Control::NodeEdit, Control::GroupsLabel, Control::TimeLabel,
+                    Control::DistanceLabel, Control::NodesLabel})
     ClickCommand(c);
   EXPECT_TRUE(Fake.Log.empty());
   ClickCommand(Control::Generate);
@@ -551,10 +554,12 @@ TEST(ApplicationErrorTextTest, AddsTheFullStopOnlyWhenMissing) {
     const char* Message;
     const char* Text;
   } cases[] = {
-      {"Out of memory", "Exception OutOfMemoryError in module norrevik.exe at 00000000004012AB.\n"
-                        "Out of memory."},
-      {"Bad value.", "Exception OutOfMemoryError in module norrevik.exe at 00000000004012AB.\n"
-                     "Bad value."},
+      {"Out of memory",
+       "Exception OutOfMemoryError in module norrevik.exe at 00000000004012AB.\n"
+       "Out of memory."},
+      {"Bad value.",
+       "Exception OutOfMemoryError in module norrevik.exe at 00000000004012AB.\n"
+       "Bad value."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ApplicationErrorText("OutOfMemoryError", "norrevik.exe", 0x4012AB, c.Message), c.Text);

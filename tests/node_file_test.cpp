@@ -93,16 +93,26 @@ TEST(RoundHalfUpTest, Table) {
     int32_t result;
   };
   const Case cases[] = {
-      {2.5L, 3},   {2.25L, 2},  {2.75L, 3},   {0.5L, 1},     {0.4375L, 0},
-      {0.0L, 0},   {394.0L, 394}, {-2.75L, -2}, {-0.5L, 0},  {5.9999999999L, 6},
-      {2147483646.5L, 2147483647}, {-2147483648.0L, INT32_MIN},
+      {2.5L, 3},
+      {2.25L, 2},
+      {2.75L, 3},
+      {0.5L, 1},
+      {0.4375L, 0},
+      {0.0L, 0},
+      {394.0L, 394},
+      {-2.75L, -2},
+      {-0.5L, 0},
+      {5.9999999999L, 6},
+      {2147483646.5L, 2147483647},
+      {-2147483648.0L, INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.value), c.result) << static_cast<double>(c.value);
 }
 
 TEST(RoundHalfUpTest, OutOfRangeIsAnInvalidOperation) {
-  const Extended values[] = {1e19L, -1e19L, 9223372036854775808.0L, 3e9L, 2147483647.5L,
-                             std::numeric_limits<Extended>::quiet_NaN(), ExtInfinity};
+  const Extended values[] = {1e19L,      -1e19L,        9223372036854775808.0L,
+                             3e9L,       2147483647.5L, std::numeric_limits<Extended>::quiet_NaN(),
+                             ExtInfinity};
   for (Extended v : values)
     ExpectError([v] { RoundHalfUp(v); }, ErrorKind::Float, "Invalid floating point operation");
 }
@@ -152,7 +162,10 @@ TEST_F(FileTest, LineRules) {
       {"0.1\r 0.2\r\r\n", {{0.1L, 0.2L}}, nullptr},  // stray CRs are dropped
       {"", {}, nullptr},
       {"\r\n\n\n", {}, nullptr},
-      {"0.1 0.2\n\x1A" "0.3 0.4\n", {{0.1L, 0.2L}}, nullptr},
+      {"0.1 0.2\n\x1A"
+       "0.3 0.4\n",
+       {{0.1L, 0.2L}},
+       nullptr},
       {"\x1A", {}, nullptr},
       {"0.1 0.2\n\x1A", {{0.1L, 0.2L}}, nullptr},
       {" 0.5 0.25", {}, "' '"},
@@ -194,8 +207,12 @@ TEST_F(FileTest, ReadingIsAllOrNothing) {
   Put(PathOf("bad.txt"), "0.1 0.2\r\n0.3 0.4\r\n0.5 x\r\n");
   Nodes = {TNode{0.7L, 0.8L, 280, 320}};
   NodeCount = 1;
-  ExpectError([&] { Nodes = ReadNodeFile(PathOf("bad.txt")); NodeCount = 3; }, ErrorKind::Convert,
-              "'x' is not a valid floating point value");
+  ExpectError(
+      [&] {
+        Nodes = ReadNodeFile(PathOf("bad.txt"));
+        NodeCount = 3;
+      },
+      ErrorKind::Convert, "'x' is not a valid floating point value");
   ASSERT_EQ(Nodes.size(), 1u);
   EXPECT_EQ(NodeCount, 1);
   EXPECT_TRUE(SameBits(Nodes[0].X, 0.7L));
@@ -247,7 +264,7 @@ TEST(ForceTxtExtensionTest, Table) {
 TEST_F(FileTest, FileErrorMessages) {
   const std::pair<int, const char*> codes[] = {{2, "File not found"},      {3, "Invalid filename"},
                                                {4, "Too many open files"}, {5, "File access denied"},
-                                               {32, "I/O error 32"},        {112, "I/O error 112"}};
+                                               {32, "I/O error 32"},       {112, "I/O error 112"}};
   for (const auto& c : codes) ExpectError([&] { RaiseFileError(c.first); }, ErrorKind::File, c.second);
 
   ExpectError([&] { ReadNodeFile(PathOf("missing.txt")); }, ErrorKind::File, "File not found");
@@ -255,8 +272,7 @@ TEST_F(FileTest, FileErrorMessages) {
   ExpectError([&] { ReadNodeFile(Dir.string()); }, ErrorKind::File, "File access denied");
   ExpectError([&] { ReadNodeFile(""); }, ErrorKind::File, "Invalid filename");
   const std::vector<TNode> one = {{0.5L, 0.5L, 200, 200}};
-  ExpectError([&] { WriteNodeFile(PathOf("no_folder/x.txt"), one, 1); }, ErrorKind::File,
-              "Invalid filename");
+  ExpectError([&] { WriteNodeFile(PathOf("no_folder/x.txt"), one, 1); }, ErrorKind::File, "Invalid filename");
 }
 
 TEST_F(FileTest, SaveReplacesAnExistingFile) {
@@ -272,8 +288,7 @@ TEST_F(FileTest, SaveOverAFolderFailsAndLeavesNothing) {
   fs::create_directory(PathOf("folder.txt"));
   Put(PathOf("folder.txt/inside"), "keep");
   const std::vector<TNode> nodes = {{0.5L, 0.25L, 200, 100}};
-  ExpectError([&] { WriteNodeFile(PathOf("folder.txt"), nodes, 1); }, ErrorKind::File,
-              "File access denied");
+  ExpectError([&] { WriteNodeFile(PathOf("folder.txt"), nodes, 1); }, ErrorKind::File, "File access denied");
   EXPECT_EQ(Slurp(PathOf("folder.txt/inside")), "keep");
   EXPECT_TRUE(Others({"folder.txt"}).empty());
 }
@@ -398,7 +413,10 @@ TEST(GenerateTest, SeedIsTheTimeOfDayInMilliseconds) {
     _putenv(("TZ=" + zone).c_str());
     _tzset();
 #else
-    if (zone.empty()) unsetenv("TZ"); else setenv("TZ", zone.c_str(), 1);
+    if (zone.empty())
+      unsetenv("TZ");
+    else
+      setenv("TZ", zone.c_str(), 1);
     tzset();
 #endif
   };
@@ -453,9 +471,19 @@ ReadResult ReadInPieces(const std::string& bytes, size_t piece) {
 // reads as it does whole.
 TEST_F(FileTest, ChunksCutAnywhereReadAsTheWhole) {
   const std::string texts[] = {
-      "0.5 0.25\r\n0.125 0.75\r\n", "0.1 0.2\n\n0.3 0.4", "0.1\r 0.2\r\r\n\r\n",   "0.1 0.2\n\x1A" "0.3 0.4\n",
-      "0.1 0.2\n0.5 0.25\x1A\n",    " 0.5 0.25",          "0.1 0.2 0.3\r\n",       "\r\n\n\n",
-      "1e-1 2.5E-1\r\n-3 +4.\r\n",  "0.5 abc",            "0.5 0.5\n1e19 0.5\n",   "0.3 0.4\r",
+      "0.5 0.25\r\n0.125 0.75\r\n",
+      "0.1 0.2\n\n0.3 0.4",
+      "0.1\r 0.2\r\r\n\r\n",
+      "0.1 0.2\n\x1A"
+      "0.3 0.4\n",
+      "0.1 0.2\n0.5 0.25\x1A\n",
+      " 0.5 0.25",
+      "0.1 0.2 0.3\r\n",
+      "\r\n\n\n",
+      "1e-1 2.5E-1\r\n-3 +4.\r\n",
+      "0.5 abc",
+      "0.5 0.5\n1e19 0.5\n",
+      "0.3 0.4\r",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(::testing::PrintToString(text));
@@ -494,7 +522,8 @@ TEST_F(FileTest, LargeFileReadsAsItsText) {
   WriteNodeFile(path, nodes, 300000);
   const std::vector<TNode> back = ReadNodeFile(path);
   ASSERT_EQ(back.size(), nodes.size());
-  for (size_t i = 0; i < nodes.size(); ++i) ASSERT_TRUE(SameBits(back[i].X, nodes[i].X) && SameBits(back[i].Y, nodes[i].Y)) << i;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    ASSERT_TRUE(SameBits(back[i].X, nodes[i].X) && SameBits(back[i].Y, nodes[i].Y)) << i;
 }
 
 // Lines longer than a chunk: a valid one is read whole; one that is
@@ -508,17 +537,17 @@ TEST_F(FileTest, LongLines) {
   const std::string bad = "' is not a valid floating point value";
   struct Case {
     std::string text;
-    std::string error;   // empty: read fine
-    bool cut;            // the message quotes a cut field
+    std::string error;  // empty: read fine
+    bool cut;           // the message quotes a cut field
   };
   const Case cases[] = {
       {"0.5 0." + std::string(big, '0') + "5\r\n0.25 0.5\r\n", "", false},
-      {std::string(big, '\0'), "''" + bad.substr(1), false},                        // no blank: empty X text
+      {std::string(big, '\0'), "''" + bad.substr(1), false},  // no blank: empty X text
       {std::string(big, '\0') + "\n0.5 0.5\n", "''" + bad.substr(1), false},
       {"0.5 " + std::string(big, 'x'), "'xxx", true},
-      {"0.5x " + std::string(big, 'x'), "'0.5x " + bad, false},                     // the X text fails first
+      {"0.5x " + std::string(big, 'x'), "'0.5x " + bad, false},  // the X text fails first
       {std::string(big, 'x') + " 0.5", "'xxx", true},
-      {"0.5 " + std::string(big, '1') + "x\n", "'111", true},                       // refused only at its end
+      {"0.5 " + std::string(big, '1') + "x\n", "'111", true},  // refused only at its end
       // A Y text refused by its first byte, but short enough to quote: its
       // line end comes a chunk later, and the message is exact.
       {"0." + std::string(big - half, '0') + "1 x" + std::string(almostChunk, '1') + "\r\n",
@@ -643,7 +672,8 @@ TEST_F(FileTest, SymbolicLinkKeepsPointingAtTheFile) {
   EXPECT_TRUE(fs::is_symlink(PathOf("dangling.txt")));
   EXPECT_EQ(Slurp(target), "0.5 0.25\r\n");
   EXPECT_EQ(Slurp(PathOf("real/new.txt")), "0.5 0.25\r\n");
-  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_TRUE(Others({"real", "link.txt", "dangling.txt"}).empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("real")), fs::directory_iterator()), 2);
 }

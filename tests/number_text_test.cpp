@@ -169,10 +169,8 @@ TEST_F(NumberTextTest, ReadsValidTexts) {
       {"1e-4999", 0.0L},
       // Exactly halfway between 1 and the next value: ties go to the even one.
       {"1.0000000000000000000542101086242752217003726400434970855712890625", 1.0L},
-      {"1.0000000000000000001626303258728256651011179201304912567138671875",
-       0x1.0000000000000004p0L},
-      {"1.00000000000000000005421010862427522170037264004349708557128906251",
-       0x1.0000000000000002p0L},
+      {"1.0000000000000000001626303258728256651011179201304912567138671875", 0x1.0000000000000004p0L},
+      {"1.00000000000000000005421010862427522170037264004349708557128906251", 0x1.0000000000000002p0L},
   };
   for (const Case& c : cases) {
     const Extended v = TextToNumber(c.text);
@@ -195,9 +193,8 @@ TEST_F(NumberTextTest, ReadsVeryLongDigitStrings) {
 
 TEST_F(NumberTextTest, RefusesInvalidTexts) {
   const char* const texts[] = {
-      "",       " ",        "+",    "-",     "1 000", "0.5x", "\t0.5", "0,5",   "e5",
-      "--1",    "1e+-5",    "1.2.3", "0x10", "1e5 x", "1e5000", "1e4999", "1.2e4932", "5 e1",
-      "1e50000",
+      "",      " ",     "+",    "-",     "1 000",  "0.5x",   "\t0.5",    "0,5",  "e5",      "--1",
+      "1e+-5", "1.2.3", "0x10", "1e5 x", "1e5000", "1e4999", "1.2e4932", "5 e1", "1e50000",
   };
   for (const char* text : texts)
     ExpectConvertError(text, std::string("'") + text + "' is not a valid floating point value");
@@ -334,21 +331,35 @@ TEST(IntegerTextTest, ReadsValidTexts) {
     int32_t value;
   };
   const Case cases[] = {
-      {"100", 100},         {" 5", 5},          {"   42", 42},        {"0x10", 16},
-      {"0X10", 16},         {"$10", 16},        {"x10", 16},         {"X1f", 31},
-      {"$FFFFFFFF", -1},    {"$80000000", INT32_MIN}, {"$7fffffff", INT32_MAX},
-      {"$000000000A", 10},  {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
-      {"+0", 0},            {"00", 0},          {"-0", 0},           {"+13", 13},
-      {"-7", -7},           {"0000000000000000000000012", 12},
+      {"100", 100},
+      {" 5", 5},
+      {"   42", 42},
+      {"0x10", 16},
+      {"0X10", 16},
+      {"$10", 16},
+      {"x10", 16},
+      {"X1f", 31},
+      {"$FFFFFFFF", -1},
+      {"$80000000", INT32_MIN},
+      {"$7fffffff", INT32_MAX},
+      {"$000000000A", 10},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"+0", 0},
+      {"00", 0},
+      {"-0", 0},
+      {"+13", 13},
+      {"-7", -7},
+      {"0000000000000000000000012", 12},
   };
   for (const Case& c : cases) EXPECT_EQ(TextToInteger(c.text), c.value) << c.text;
 }
 
 TEST(IntegerTextTest, RefusesInvalidTexts) {
   const char* const texts[] = {
-      "",     " ",    "5 ",    "3000000000", "2147483648", "-2147483649", "-$10", "+0x10", "$",
-      "0x",   "x",    "$100000000", "1.5", "abc", "\t5", "+", "-", "0x-1", "- 5", "$ 1", "00x10",
-      "1e3",  "$G",   "5\n",
+      "",  " ",    "5 ",  "3000000000", "2147483648", "-2147483649", "-$10", "+0x10",
+      "$", "0x",   "x",   "$100000000", "1.5",        "abc",         "\t5",  "+",
+      "-", "0x-1", "- 5", "$ 1",        "00x10",      "1e3",         "$G",   "5\n",
   };
   for (const char* text : texts) {
     try {
@@ -419,16 +430,16 @@ TEST_F(NumberTextTest, FastPathEdges) {
   const std::string scaledBack = "0." + zeros + "1E4999";    // "499" < 500 takes the last 9: 0.01
   const std::string backInRange = "0." + std::string(600, '0') + "1E600";  // 0.1
   const Case cases[] = {
-      {"9999999999999999999", true},        // 19 digits: the most v holds
-      {"99999999999999999999", false},      // 20
-      {"18446744073709551615e-3", false},   // 20 digits
-      {"9223372036854775809", true},        // above 2^63: converted as unsigned
-      {"9999999999999999999e27", true},     // the largest power taken
+      {"9999999999999999999", true},       // 19 digits: the most v holds
+      {"99999999999999999999", false},     // 20
+      {"18446744073709551615e-3", false},  // 20 digits
+      {"9223372036854775809", true},       // above 2^63: converted as unsigned
+      {"9999999999999999999e27", true},    // the largest power taken
       {"9999999999999999999e28", false},
       {"1e-27", true},
       {"1e-28", false},
       {"0.000000000000000000000000001", true},  // 10^-27 by its leading zeros
-      {"123456789012345678.9e-26", true},   // 10^-27 after the fraction digit
+      {"123456789012345678.9e-26", true},       // 10^-27 after the fraction digit
       {"123456789012345678.9e-27", false},
       {"-0", true},
       {"-.", true},

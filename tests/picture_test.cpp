@@ -69,11 +69,12 @@ void SetNodes(const std::vector<Point>& Pixels) {
   NodeCount = static_cast<int32_t>(Nodes.size());
 }
 
-const std::set<Point> Ring = {{0, 3},  {0, -3}, {3, 0},  {-3, 0}, {1, 3},  {-1, 3},
-                              {1, -3}, {-1, -3}, {3, 1},  {3, -1}, {-3, 1}, {-3, -1},
-                              {2, 2},  {2, -2}, {-2, 2}, {-2, -2}};
+const std::set<Point> Ring = {{0, 3}, {0, -3}, {3, 0},  {-3, 0},  {1, 3}, {-1, 3}, {1, -3}, {-1, -3},
+                              {3, 1}, {3, -1}, {-3, 1}, {-3, -1}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2}};
 
-bool InDisc(int dx, int dy) { return std::abs(dx) <= 2 && std::abs(dy) <= 2 && !(std::abs(dx) == 2 && std::abs(dy) == 2); }
+bool InDisc(int dx, int dy) {
+  return std::abs(dx) <= 2 && std::abs(dy) <= 2 && !(std::abs(dx) == 2 && std::abs(dy) == 2);
+}
 
 // What a lone node's mark puts at offset (dx, dy); Disc is White for a middle node.
 Color MarkAt(int dx, int dy, Color Disc) {
@@ -89,7 +90,8 @@ std::map<Point, Color> ExpectedMarks(const std::vector<std::pair<Point, Color>>&
       for (int dx = -3; dx <= 3; ++dx) {
         const int64_t c = int64_t(Centre.first) + dx, r = int64_t(Centre.second) + dy;
         const Color k = MarkAt(dx, dy, Disc);
-        if (k != White && c >= 0 && c < PictureWidth && r >= 0 && r < PictureHeight) Out[{int32_t(c), int32_t(r)}] = k;
+        if (k != White && c >= 0 && c < PictureWidth && r >= 0 && r < PictureHeight)
+          Out[{int32_t(c), int32_t(r)}] = k;
       }
   return Out;
 }
@@ -177,7 +179,8 @@ TEST_F(PictureTest, PlotPixelWritesBlueGreenRedAtColumnTimesThree) {
 }
 
 TEST_F(PictureTest, PlotPixelSkipsEverythingOutside) {
-  const Point Outside[] = {{-1, 0}, {400, 0}, {0, -1}, {0, 400}, {INT32_MIN, INT32_MIN}, {INT32_MAX, 5}, {5, INT32_MAX}};
+  const Point Outside[] = {{-1, 0},        {400, 0},      {0, -1}, {0, 400}, {INT32_MIN, INT32_MIN},
+                           {INT32_MAX, 5}, {5, INT32_MAX}};
   for (const auto& [Col, Row] : Outside) PlotPixel(Row, Col, 0, 0, 0);
   EXPECT_TRUE(Drawn().empty());
 }
@@ -204,7 +207,19 @@ TEST_F(PictureTest, DrawCircleWritesTheMidpointPixels) {
       {-5, {}},
       {0, {{0, 0}}},
       {1, {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}},
-      {2, {{0, 2}, {0, -2}, {2, 0}, {-2, 0}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
+      {2,
+       {{0, 2},
+        {0, -2},
+        {2, 0},
+        {-2, 0},
+        {1, 2},
+        {-1, 2},
+        {1, -2},
+        {-1, -2},
+        {2, 1},
+        {2, -1},
+        {-2, 1},
+        {-2, -1}}},
       {3, Ring},
       // Worked by hand from d := 3 - 2r; d < 0 adds 4x + 8, else 4(x - y) + 10.
       {10, Mirrored({{0, 10}, {1, 10}, {2, 10}, {3, 9}, {4, 9}, {5, 8}, {6, 8}, {7, 7}})},
@@ -220,7 +235,8 @@ TEST_F(PictureTest, DrawCircleWritesTheMidpointPixels) {
 
 TEST_F(PictureTest, PlotOctantsWritesTheEightMirrorImages) {
   PlotOctants(100, 50, 1, 2, 0, 0, 0);
-  const std::set<Point> Want = {{101, 52}, {101, 48}, {99, 48}, {99, 52}, {102, 51}, {102, 49}, {98, 49}, {98, 51}};
+  const std::set<Point> Want = {{101, 52}, {101, 48}, {99, 48}, {99, 52},
+                                {102, 51}, {102, 49}, {98, 49}, {98, 51}};
   EXPECT_EQ(BlackPixels(), Want);
 }
 
@@ -231,7 +247,9 @@ TEST_F(PictureTest, LoneMarksAreBlackRingsWithRedStartAndBlueEndDiscs) {
     std::vector<std::pair<Point, Color>> Marks;
   };
   const Case Cases[] = {
-      {"middle node ring", {{300, 300}, {100, 50}, {300, 100}}, {{{300, 300}, Red}, {{100, 50}, White}, {{300, 100}, Blue}}},
+      {"middle node ring",
+       {{300, 300}, {100, 50}, {300, 100}},
+       {{{300, 300}, Red}, {{100, 50}, White}, {{300, 100}, Blue}}},
       {"start and end", {{200, 200}, {50, 50}}, {{{200, 200}, Red}, {{50, 50}, Blue}}},
       {"single node ends blue", {{200, 200}}, {{{200, 200}, Blue}}},
       {"generated extremes", {{6, 6}, {394, 394}}, {{{6, 6}, Red}, {{394, 394}, Blue}}},
@@ -259,26 +277,36 @@ TEST_F(PictureTest, OverlappingMarksKeepTheLaterWrite) {
   SetNodes({{100, 100}, {96, 100}, {103, 100}});
   RedrawNodes();
   const std::pair<Point, Color> Cases[] = {
-      {{100, 100}, Red},   // end ring under the start disc
-      {{99, 100}, Red},    // middle ring under the start disc
-      {{99, 99}, Red},     // middle ring under a start diagonal
-      {{101, 100}, Blue},  // end disc over the start disc
-      {{102, 100}, Blue},
-      {{101, 101}, Red},   // start diagonal over the end disc
-      {{101, 99}, Red},
-      {{102, 101}, Blue},  // end diagonal over the start disc
-      {{103, 100}, Blue},  // start ring under the end disc
-      {{98, 102}, Black},  // start ring corner
-      {{96, 100}, White},  // a middle node's own pixel
-      {{93, 100}, Black},  // middle ring
+      {{100, 100}, Red},                       // end ring under the start disc
+      {{99, 100}, Red},                        // middle ring under the start disc
+      {{99, 99}, Red},                         // middle ring under a start diagonal
+      {{101, 100}, Blue},                      // end disc over the start disc
+      {{102, 100}, Blue}, {{101, 101}, Red},   // start diagonal over the end disc
+      {{101, 99}, Red},   {{102, 101}, Blue},  // end diagonal over the start disc
+      {{103, 100}, Blue},                      // start ring under the end disc
+      {{98, 102}, Black},                      // start ring corner
+      {{96, 100}, White},                      // a middle node's own pixel
+      {{93, 100}, Black},                      // middle ring
   };
   for (const auto& [p, k] : Cases) EXPECT_EQ(PixelAt(p.first, p.second), k) << p.first << "," << p.second;
 }
 
 TEST_F(PictureTest, MarksAtAndBeyondTheEdgesAreClipped) {
-  const Point Places[] = {{0, 0},     {399, 399}, {0, 399},   {-2, 200},   {401, 200},       {200, -2},
-                          {200, 401}, {-3, -3},   {402, 402}, {100000, 5}, {5, -100000},     {INT32_MIN, INT32_MIN},
-                          {INT32_MAX, INT32_MAX}, {INT32_MIN, 398}, {1, INT32_MAX}};
+  const Point Places[] = {{0, 0},
+                          {399, 399},
+                          {0, 399},
+                          {-2, 200},
+                          {401, 200},
+                          {200, -2},
+                          {200, 401},
+                          {-3, -3},
+                          {402, 402},
+                          {100000, 5},
+                          {5, -100000},
+                          {INT32_MIN, INT32_MIN},
+                          {INT32_MAX, INT32_MAX},
+                          {INT32_MIN, 398},
+                          {1, INT32_MAX}};
   for (const Point& p : Places) {
     SetNodes({p, {200, 200}});
     RedrawNodes();
@@ -330,16 +358,26 @@ struct LineCase {
 
 TEST_F(PictureTest, LinesMatchFullBresenhamInsideThePicture) {
   const LineCase Cases[] = {
-      {"horizontal", 10, 10, 20, 10},        {"horizontal back", 20, 10, 10, 10},
-      {"vertical", 30, 5, 30, 25},           {"vertical up", 30, 25, 30, 5},
-      {"diagonal", 0, 0, 399, 399},          {"anti-diagonal", 399, 0, 0, 399},
-      {"shallow", 10, 10, 200, 57},          {"steep", 10, 10, 57, 200},
-      {"steep back", 57, 200, 10, 10},       {"halfway ties", 0, 0, 4, 2},
-      {"one step", 5, 5, 6, 5},              {"zero length", 7, 7, 7, 7},
-      {"into the left edge", -50, 100, 50, 130}, {"out of the right edge", 350, 10, 450, 390},
-      {"across the corner", -10, 20, 30, -20},   {"wholly outside", -100, -100, -10, -5},
-      {"ends outside", 100, 100, 400, 100},      {"through all", -1000, -500, 1500, 900},
-      {"steep through all", -300, -4000, 700, 4400}, {"shallow long", -4000, -2000, 4400, 2200},
+      {"horizontal", 10, 10, 20, 10},
+      {"horizontal back", 20, 10, 10, 10},
+      {"vertical", 30, 5, 30, 25},
+      {"vertical up", 30, 25, 30, 5},
+      {"diagonal", 0, 0, 399, 399},
+      {"anti-diagonal", 399, 0, 0, 399},
+      {"shallow", 10, 10, 200, 57},
+      {"steep", 10, 10, 57, 200},
+      {"steep back", 57, 200, 10, 10},
+      {"halfway ties", 0, 0, 4, 2},
+      {"one step", 5, 5, 6, 5},
+      {"zero length", 7, 7, 7, 7},
+      {"into the left edge", -50, 100, 50, 130},
+      {"out of the right edge", 350, 10, 450, 390},
+      {"across the corner", -10, 20, 30, -20},
+      {"wholly outside", -100, -100, -10, -5},
+      {"ends outside", 100, 100, 400, 100},
+      {"through all", -1000, -500, 1500, 900},
+      {"steep through all", -300, -4000, 700, 4400},
+      {"shallow long", -4000, -2000, 4400, 2200},
   };
   for (const LineCase& c : Cases) {
     ClearPicture();
@@ -353,8 +391,9 @@ TEST_F(PictureTest, LinesMatchFullBresenhamInsideThePicture) {
 }
 
 TEST_F(PictureTest, LinesStartAtTheirFirstPointAndLeaveOutTheEnd) {
-  const LineCase Cases[] = {{"right", 10, 10, 20, 10}, {"left", 20, 10, 10, 10}, {"down", 30, 5, 30, 25},
-                            {"up", 30, 25, 30, 5},     {"diagonal", 40, 40, 50, 50}, {"steep", 60, 10, 63, 40},
+  const LineCase Cases[] = {{"right", 10, 10, 20, 10},    {"left", 20, 10, 10, 10},
+                            {"down", 30, 5, 30, 25},      {"up", 30, 25, 30, 5},
+                            {"diagonal", 40, 40, 50, 50}, {"steep", 60, 10, 63, 40},
                             {"shallow", 60, 10, 90, 13}};
   for (const LineCase& c : Cases) {
     ClearPicture();
@@ -434,8 +473,8 @@ TEST_F(PictureTest, RouteOfFiveNodesDrawsFourSegmentsOverTheMarks) {
   }
   DrawRoute();
   EXPECT_EQ(Drawn(), Want);
-  EXPECT_EQ(PixelAt(50, 50), Black);    // the first line starts on the start node
-  EXPECT_EQ(PixelAt(350, 350), Blue);   // the last line stops short of the end node
+  EXPECT_EQ(PixelAt(50, 50), Black);   // the first line starts on the start node
+  EXPECT_EQ(PixelAt(350, 350), Blue);  // the last line stops short of the end node
   EXPECT_EQ(PenX, 350);
   EXPECT_EQ(PenY, 350);
 }
@@ -479,12 +518,14 @@ TEST_F(PictureTest, BmpHasStandardHeadersAndBottomUpRows) {
     uint32_t Value;
   };
   const Field Fields[] = {
-      {"bfType", 0, 2, 0x4D42},  {"bfSize", 2, 4, 480054}, {"bfReserved", 6, 4, 0},  {"bfOffBits", 10, 4, 54},
-      {"biSize", 14, 4, 40},     {"biWidth", 18, 4, 400},  {"biHeight", 22, 4, 400}, {"biPlanes", 26, 2, 1},
-      {"biBitCount", 28, 2, 24}, {"biCompression", 30, 4, 0}, {"biSizeImage", 34, 4, 480000},
-      {"biXPelsPerMeter", 38, 4, 0}, {"biYPelsPerMeter", 42, 4, 0}, {"biClrUsed", 46, 4, 0}, {"biClrImportant", 50, 4, 0},
+      {"bfType", 0, 2, 0x4D42},      {"bfSize", 2, 4, 480054},       {"bfReserved", 6, 4, 0},
+      {"bfOffBits", 10, 4, 54},      {"biSize", 14, 4, 40},          {"biWidth", 18, 4, 400},
+      {"biHeight", 22, 4, 400},      {"biPlanes", 26, 2, 1},         {"biBitCount", 28, 2, 24},
+      {"biCompression", 30, 4, 0},   {"biSizeImage", 34, 4, 480000}, {"biXPelsPerMeter", 38, 4, 0},
+      {"biYPelsPerMeter", 42, 4, 0}, {"biClrUsed", 46, 4, 0},        {"biClrImportant", 50, 4, 0},
   };
-  for (const Field& f : Fields) EXPECT_EQ(f.Bytes == 2 ? Le16(Bmp, f.At) : Le32(Bmp, f.At), f.Value) << f.Name;
+  for (const Field& f : Fields)
+    EXPECT_EQ(f.Bytes == 2 ? Le16(Bmp, f.At) : Le32(Bmp, f.At), f.Value) << f.Name;
   // The BMP's first stored row is the picture's bottom row.
   auto BmpPixel = [&](int32_t Col, int32_t Row) {
     const size_t at = 54 + size_t(PictureHeight - 1 - Row) * PictureRowBytes + 3 * Col;

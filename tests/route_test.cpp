@@ -62,12 +62,17 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
     std::string text;
     std::string message;
   } cases[] = {
-      {Header("3", "GEO") + section + nodes, "line 4: EDGE_WEIGHT_TYPE 'GEO' is not supported, only EUC_2D and CEIL_2D"},
-      {Header("3", "EXPLICIT") + "EDGE_WEIGHT_SECTION\n1 2 3\n", "line 4: EDGE_WEIGHT_TYPE 'EXPLICIT' is not supported, only EUC_2D and CEIL_2D"},
+      {Header("3", "GEO") + section + nodes,
+       "line 4: EDGE_WEIGHT_TYPE 'GEO' is not supported, only EUC_2D and CEIL_2D"},
+      {Header("3", "EXPLICIT") + "EDGE_WEIGHT_SECTION\n1 2 3\n",
+       "line 4: EDGE_WEIGHT_TYPE 'EXPLICIT' is not supported, only EUC_2D and CEIL_2D"},
       {"NAME : x\nTYPE : ATSP\n", "line 2: TYPE 'ATSP' is not TSP"},
-      {"NAME : x\nTYPE : TSP\nEDGE_WEIGHT_TYPE : EUC_2D\n" + section + nodes, "line 4: NODE_COORD_SECTION before any DIMENSION"},
-      {"NAME : x\nDIMENSION : 3\n" + section + nodes, "line 3: NODE_COORD_SECTION before any EDGE_WEIGHT_TYPE"},
-      {Header("three") + section + nodes, "line 3: DIMENSION 'three' is not a node count from 1 to 2147483646"},
+      {"NAME : x\nTYPE : TSP\nEDGE_WEIGHT_TYPE : EUC_2D\n" + section + nodes,
+       "line 4: NODE_COORD_SECTION before any DIMENSION"},
+      {"NAME : x\nDIMENSION : 3\n" + section + nodes,
+       "line 3: NODE_COORD_SECTION before any EDGE_WEIGHT_TYPE"},
+      {Header("three") + section + nodes,
+       "line 3: DIMENSION 'three' is not a node count from 1 to 2147483646"},
       {Header("0") + section, "line 3: DIMENSION '0' is not a node count from 1 to 2147483646"},
       {Header("-3") + section + nodes, "line 3: DIMENSION '-3' is not a node count from 1 to 2147483646"},
       {Header("2000000000") + section + nodes, "DIMENSION 2000000000 is more nodes than the file holds"},
@@ -92,9 +97,14 @@ TEST(TspReader, ToldApartFromNodeFilesByTheFirstLine) {
     const char* text;
     bool tsp;
   } cases[] = {
-      {"NAME : x\n", true},      {"\n\n  TYPE:TSP\n", true}, {"DIMENSION\t: 5", true},
-      {"0.5 0.25\n1 1\n", false}, {"", false},                {"\n\n", false},
-      {":x\n", false},           {"1e-3 2\nNAME : x\n", false},
+      {"NAME : x\n", true},
+      {"\n\n  TYPE:TSP\n", true},
+      {"DIMENSION\t: 5", true},
+      {"0.5 0.25\n1 1\n", false},
+      {"", false},
+      {"\n\n", false},
+      {":x\n", false},
+      {"1e-3 2\nNAME : x\n", false},
   };
   for (const auto& c : cases) EXPECT_EQ(LooksLikeTsp(c.text), c.tsp) << c.text;
 }

@@ -206,11 +206,11 @@ TEST_F(SolverDiffTest, SameRoutesAsThePlainSolver) {
   struct Kind {
     const char* name;
     Set (*make)(std::mt19937_64&, int);
-    int budget;  // largest n * K
+    int budget;   // largest n * K
     int largest;  // largest n the kind makes
-  } kinds[] = {{"uniform", Uniform, 2000, 400}, {"clustered", Clustered, 2000, 400}, {"grid", Grid, 2000, 400},
-               {"collinear", Collinear, 2000, 400}, {"repeated", Repeated, 400, 400},
-               {"real", RealShaped, 2000, 48}};
+  } kinds[] = {{"uniform", Uniform, 2000, 400},  {"clustered", Clustered, 2000, 400},
+               {"grid", Grid, 2000, 400},        {"collinear", Collinear, 2000, 400},
+               {"repeated", Repeated, 400, 400}, {"real", RealShaped, 2000, 48}};
   // The plain solver's cost grows with the factorial of K - 2, so the
   // larger sets run with the smaller K.
   const int sizes[] = {0, 1, 2, 3, 4, 5, 9, 17, 40, 130, 400};
@@ -249,11 +249,16 @@ TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
     const char* name;
     Set (*make)(std::mt19937_64&, int);
     int n;  // K = n: every node but the two ends is free
-  } cases[] = {{"road", Road, 22},          {"road", Road, 20},
-               {"clustered road", ClusteredRoad, 18}, {"clustered road", ClusteredRoad, 15},
-               {"real", RealShaped, 13},    {"uniform", Uniform, 12},
-               {"clustered", Clustered, 12}, {"real", RealShaped, 9},
-               {"real", RealShaped, 10},    {"uniform", Uniform, 5}};
+  } cases[] = {{"road", Road, 22},
+               {"road", Road, 20},
+               {"clustered road", ClusteredRoad, 18},
+               {"clustered road", ClusteredRoad, 15},
+               {"real", RealShaped, 13},
+               {"uniform", Uniform, 12},
+               {"clustered", Clustered, 12},
+               {"real", RealShaped, 9},
+               {"real", RealShaped, 10},
+               {"uniform", Uniform, 5}};
   std::mt19937_64 rng(2212);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << " K=" << c.n);

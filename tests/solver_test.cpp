@@ -465,7 +465,7 @@ TEST_F(ThreadedSolve, ProgressCountsPassesAndSettledPositions) {
 // both ends of the range the double filters take, onto the extended path.
 TEST_F(ThreadedSolve, RouteStaysWhenCoordinatesAreScaledByPowersOfTwo) {
   std::vector<Pt> pts = Uniform(1500, 3);
-  for (int i = 0; i < 300; ++i) pts[i * 5] = pts[i * 5 + 1];  // repeated points: ties everywhere
+  for (int i = 0; i < 300; ++i) pts[i * 5] = pts[i * 5 + 1];               // repeated points: ties everywhere
   for (int i = 0; i < 40; ++i) pts[1000 + i] = {0.25L + i / 80.0L, 0.5L};  // a run on one line
   for (int32_t k : {3, 8, 13}) {
     Solve(pts, k, 2);

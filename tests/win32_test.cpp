@@ -22,7 +22,7 @@
 #include "solver/Unit1.h"
 
 namespace {
-std::vector<std::string> Boxes;       // texts of the boxes shown
+std::vector<std::string> Boxes;         // texts of the boxes shown
 std::vector<std::string> DialogTitles;  // titles of the file dialogs asked for
 std::string FileAnswer;                 // the name the "user" picks
 
@@ -38,8 +38,7 @@ HWND Handle(Control c) { return ControlWindows[static_cast<int>(c)]; }
 std::string WindowText(HWND w) { return ReadEditText(w); }
 
 void Click(Control c) {
-  SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
-               reinterpret_cast<LPARAM>(Handle(c)));
+  SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(Handle(c)));
 }
 
 void PumpMessages() {
@@ -70,13 +69,13 @@ bool NeedsNullDriverRestart() {
   if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) > 0) return false;
   char value[16] = {};
   DWORD size = sizeof value;
-  if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", "Graphics", RRF_RT_REG_SZ,
-                   nullptr, value, &size) == ERROR_SUCCESS &&
+  if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", "Graphics", RRF_RT_REG_SZ, nullptr, value,
+                   &size) == ERROR_SUCCESS &&
       lstrcmpiA(value, "null") == 0)
     return false;
   HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", 0, nullptr, 0, KEY_SET_VALUE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
     return false;
   RegSetValueExA(key, "Graphics", 0, REG_SZ, reinterpret_cast<const BYTE*>("null"), 5);
   RegCloseKey(key);
@@ -90,8 +89,8 @@ int RunAsChild() {
   startup.lpDesktop = desktop;
   PROCESS_INFORMATION process = {};
   std::string commandLine = GetCommandLineA();
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process))
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process))
     return 1;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 1;
@@ -165,10 +164,10 @@ TEST_F(Win32Test, ControlsTextsStylesAndPlaces) {
       {"STATIC", "Best distance: 0", 0x50000000, 72, 81, 240, 15},
       {"STATIC", "Nodes =", 0x50000000, 133, 10, 45, 15},
   };
-  const Control order[ControlCount] = {
-      Control::Load,     Control::Save,        Control::Solve,     Control::Generate,
-      Control::GroupEdit, Control::NodeEdit,   Control::GroupsLabel, Control::TimeLabel,
-      Control::DistanceLabel, Control::NodesLabel};
+  const Control order[ControlCount] = {Control::Load,        Control::Save,      Control::Solve,
+                                       Control::Generate,    Control::GroupEdit, Control::NodeEdit,
+                                       Control::GroupsLabel, Control::TimeLabel, Control::DistanceLabel,
+                                       Control::NodesLabel};
   HWND previous = nullptr;
   for (int i = 0; i < ControlCount; ++i) {
     const Expected& c = expected[i];
@@ -249,8 +248,8 @@ TEST_F(Win32Test, SaveAndLoadThroughTheButtons) {
   Click(Control::Generate);
   Click(Control::Load);
   DeleteFileA((base + ".txt").c_str());
-  EXPECT_EQ(DialogTitles, (std::vector<std::string>{"Save two-dimensional array",
-                                                     "Load two-dimensional array"}));
+  EXPECT_EQ(DialogTitles,
+            (std::vector<std::string>{"Save two-dimensional array", "Load two-dimensional array"}));
   EXPECT_TRUE(Boxes.empty());
   ASSERT_EQ(NodeCount, 20);
   for (int i = 0; i < 20; ++i) {
@@ -270,20 +269,19 @@ TEST_F(Win32Test, RealSolveLocksThenGivesTheWindowBack) {
   EXPECT_EQ(WindowText(MainWindow), " Norrevik - executing, please wait...");
   EXPECT_EQ(WindowText(Handle(Control::TimeLabel)), "Factual time: executing...");
   EXPECT_EQ(WindowText(Handle(Control::DistanceLabel)), "Best distance: executing...");
-  for (Control c : {Control::Load, Control::Save, Control::Solve, Control::Generate,
-                    Control::GroupEdit, Control::NodeEdit})
+  for (Control c : {Control::Load, Control::Save, Control::Solve, Control::Generate, Control::GroupEdit,
+                    Control::NodeEdit})
     EXPECT_FALSE(IsWindowEnabled(Handle(c)));
   EXPECT_EQ(GroupCount, 6);
 
   ASSERT_TRUE(WaitForCaption(" Norrevik", 60));
-  for (Control c : {Control::Load, Control::Save, Control::Solve, Control::Generate,
-                    Control::GroupEdit, Control::NodeEdit})
+  for (Control c : {Control::Load, Control::Save, Control::Solve, Control::Generate, Control::GroupEdit,
+                    Control::NodeEdit})
     EXPECT_TRUE(IsWindowEnabled(Handle(c)));
   const std::string time = WindowText(Handle(Control::TimeLabel));
   EXPECT_EQ(time.rfind("Factual time: ", 0), 0u) << time;
   EXPECT_EQ(time.substr(time.size() - 4), " sec") << time;
-  EXPECT_EQ(WindowText(Handle(Control::DistanceLabel)),
-            "Best distance: " + NumberToText(TotalDistance));
+  EXPECT_EQ(WindowText(Handle(Control::DistanceLabel)), "Best distance: " + NumberToText(TotalDistance));
   ASSERT_EQ(Route.size(), 300u);
   // The route is in the DIB section: the midpoint of a route edge between
   // nodes at even distances lies on its line.
@@ -339,8 +337,7 @@ TEST_F(Win32Test, RealErrorBoxIsOwnedAndAnswered) {
               GetWindowTextA(child, buffer, sizeof buffer);
               char cls[32] = {};
               GetClassNameA(child, cls, sizeof cls);
-              if (lstrcmpiA(cls, "Static") == 0 && buffer[0])
-                *reinterpret_cast<std::string*>(out) = buffer;
+              if (lstrcmpiA(cls, "Static") == 0 && buffer[0]) *reinterpret_cast<std::string*>(out) = buffer;
               return TRUE;
             },
             reinterpret_cast<LPARAM>(&text));

@@ -98,7 +98,8 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
     const std::string arg = argv[i];
     if (optionsEnd || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
       if (arg == "-h") return ParseResult::Help;
-      if (plainCount == 2) return fail("usage: norrevik-route FILE K [options]; one argument too many: " + Shown(arg));
+      if (plainCount == 2)
+        return fail("usage: norrevik-route FILE K [options]; one argument too many: " + Shown(arg));
       plain[plainCount++] = arg;
       continue;
     }
@@ -124,8 +125,8 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
       options.Quiet = true;
       continue;
     }
-    if (name != "--threads" && name != "--picture" && name != "--tour" && name != "--svg" && name != "--seed" &&
-        name != "--kicks")
+    if (name != "--threads" && name != "--picture" && name != "--tour" && name != "--svg" &&
+        name != "--seed" && name != "--kicks")
       return fail("unknown option " + Shown(name) + " (see --help)");
     if (!inlineValue) {
       if (i + 1 >= argc) return fail(name + " needs a value");
@@ -147,7 +148,9 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
       options.Improve = true;
     } else {
       if (value.empty()) return fail(name + " needs a file name");
-      (name == "--picture" ? options.PicturePath : name == "--tour" ? options.TourPath : options.SvgPath) = value;
+      (name == "--picture" ? options.PicturePath
+       : name == "--tour"  ? options.TourPath
+                           : options.SvgPath) = value;
     }
   }
   if (plainCount != 2) return fail("usage: norrevik-route FILE K [options] (see --help)");

@@ -7,15 +7,15 @@
 struct RouteOptions {
   std::string InputPath;
   int32_t K = 0;
-  int32_t Threads = 0;        // 0: one per core
-  std::string PicturePath;    // --picture: the window's picture as BMP
-  std::string TourPath;       // --tour
-  std::string SvgPath;        // --svg
-  bool Improve = false;       // --improve, --improve=SECONDS or --kicks
-  double ImproveSeconds = -1; // the SECONDS of --improve=SECONDS; -1 when not given
-  uint64_t Seed = 1;          // --seed
-  int64_t Kicks = -1;         // --kicks; -1: perturb by time
-  bool Quiet = false;         // --quiet: no progress line
+  int32_t Threads = 0;         // 0: one per core
+  std::string PicturePath;     // --picture: the window's picture as BMP
+  std::string TourPath;        // --tour
+  std::string SvgPath;         // --svg
+  bool Improve = false;        // --improve, --improve=SECONDS or --kicks
+  double ImproveSeconds = -1;  // the SECONDS of --improve=SECONDS; -1 when not given
+  uint64_t Seed = 1;           // --seed
+  int64_t Kicks = -1;          // --kicks; -1: perturb by time
+  bool Quiet = false;          // --quiet: no progress line
 };
 
 // How parsing ended: a run to do, a text to print, or a usage error.

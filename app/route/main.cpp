@@ -148,24 +148,24 @@ int Run(int argc, char** argv) {
       return false;
     }
   };
-  const bool written =
-      write(options.PicturePath,
-            [&] {
-              // The picture as the window shows it after a solve.
-              if (tsp) FitPixelsToPicture(Nodes);
-              CreatePicture();
-              RedrawNodes();
-              DrawRoute();
-              const std::vector<uint8_t> bmp = EncodePictureBmp();
-              return std::string(bmp.begin(), bmp.end());
-            }) &&
-      write(options.TourPath, [&] { return TourText(name, Route, TotalDistance); }) &&
-      write(options.SvgPath, [&] { return SvgText(Nodes, Route); });
+  const bool written = write(options.PicturePath,
+                             [&] {
+                               // The picture as the window shows it after a solve.
+                               if (tsp) FitPixelsToPicture(Nodes);
+                               CreatePicture();
+                               RedrawNodes();
+                               DrawRoute();
+                               const std::vector<uint8_t> bmp = EncodePictureBmp();
+                               return std::string(bmp.begin(), bmp.end());
+                             }) &&
+                       write(options.TourPath, [&] { return TourText(name, Route, TotalDistance); }) &&
+                       write(options.SvgPath, [&] { return SvgText(Nodes, Route); });
   if (!written) return Fail(error, ExitFailed);
 
   std::printf("%.21Lg\n", TotalDistance);
   for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
-  if (std::fflush(stdout) != 0) return Fail("the route could not be written to the standard output", ExitFailed);
+  if (std::fflush(stdout) != 0)
+    return Fail("the route could not be written to the standard output", ExitFailed);
   std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
   if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
   return 0;

@@ -11,11 +11,9 @@
 
 namespace {
 HANDLE WorkerThread = nullptr;  // the last solve's thread, or 0
-HDC PictureDC = nullptr;  // memory DC holding the picture's DIB section
+HDC PictureDC = nullptr;        // memory DC holding the picture's DIB section
 
-std::string ReadControlText(Control Which) {
-  return ReadEditText(ControlWindows[static_cast<int>(Which)]);
-}
+std::string ReadControlText(Control Which) { return ReadEditText(ControlWindows[static_cast<int>(Which)]); }
 
 void SetControlText(Control Which, const std::string& Text) {
   SetWindowTextA(ControlWindows[static_cast<int>(Which)], Text.c_str());
@@ -48,8 +46,8 @@ bool ChooseFile(FileDialog Kind, const char* Title, std::string& Name) {
   FileDialogRecord.lpstrInitialDir = nullptr;
   FileDialogRecord.lpstrTitle = Title;
   FileDialogRecord.Flags = 0xA0004;  // OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_HIDEREADONLY
-  const BOOL chosen = Kind == FileDialog::Open ? GetOpenFileNameA(&FileDialogRecord)
-                                               : GetSaveFileNameA(&FileDialogRecord);
+  const BOOL chosen =
+      Kind == FileDialog::Open ? GetOpenFileNameA(&FileDialogRecord) : GetSaveFileNameA(&FileDialogRecord);
   FileDialogRecord.lpstrFile = nullptr;  // the buffer dies here
   if (!chosen) return false;
   Name = buffer.data();
@@ -125,6 +123,4 @@ void InstallWin32Platform() {
   UsePlatform(win32);
 }
 
-bool WorkerRunning() {
-  return WorkerThread && WaitForSingleObject(WorkerThread, 0) == WAIT_TIMEOUT;
-}
+bool WorkerRunning() { return WorkerThread && WaitForSingleObject(WorkerThread, 0) == WAIT_TIMEOUT; }

@@ -17,9 +17,8 @@ LRESULT OnCreate(HWND Window) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   for (int i = 0; i < ControlCount; ++i) {
     const ControlLayout& layout = ControlTable[i];
-    ControlWindows[i] =
-        CreateWindowExA(0, layout.ClassName, layout.Text, layout.Style, layout.X, layout.Y,
-                        layout.Width, layout.Height, Window, nullptr, instance, nullptr);
+    ControlWindows[i] = CreateWindowExA(0, layout.ClassName, layout.Text, layout.Style, layout.X, layout.Y,
+                                        layout.Width, layout.Height, Window, nullptr, instance, nullptr);
     SendMessageA(ControlWindows[i], WM_SETFONT, reinterpret_cast<WPARAM>(UIFont), 0);
   }
   SetFocus(ControlWindows[static_cast<int>(Control::Load)]);

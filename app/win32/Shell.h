@@ -9,9 +9,9 @@
 
 constexpr UINT WM_SOLVED = 0x8008;  // WM_APP + 8: the worker's completion report
 
-extern HWND MainWindow;                  // the main window; 0 until CreateWindowExA returns
-extern HFONT UIFont;                     // font of every child control
-extern RECT WorkArea;                    // the desktop's work area at start-up
+extern HWND MainWindow;                    // the main window; 0 until CreateWindowExA returns
+extern HFONT UIFont;                       // font of every child control
+extern RECT WorkArea;                      // the desktop's work area at start-up
 extern HWND ControlWindows[ControlCount];  // child control handles, indexed by Control
 
 LRESULT CALLBACK MainWndProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);

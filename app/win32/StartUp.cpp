@@ -19,8 +19,7 @@ namespace {
 // The locale's decimal separator, first character; "." when unreadable.
 char LocaleDecimalSeparator() {
   char buffer[8] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) > 1)
-    return buffer[0];
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) > 1) return buffer[0];
   return '.';
 }
 }  // namespace
@@ -46,11 +45,10 @@ bool StartUp() {
   if (!RegisterClassA(&windowClass)) return false;
 
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &WorkArea, 0);
-  MainWindow = CreateWindowExA(
-      0, "NorrevikKlass", CaptionText, MainWindowStyle,
-      CentredPosition(WorkArea.right - WorkArea.left, MainWindowWidth),
-      CentredPosition(WorkArea.bottom - WorkArea.top, MainWindowHeight), MainWindowWidth,
-      MainWindowHeight, nullptr, nullptr, instance, nullptr);
+  MainWindow = CreateWindowExA(0, "NorrevikKlass", CaptionText, MainWindowStyle,
+                               CentredPosition(WorkArea.right - WorkArea.left, MainWindowWidth),
+                               CentredPosition(WorkArea.bottom - WorkArea.top, MainWindowHeight),
+                               MainWindowWidth, MainWindowHeight, nullptr, nullptr, instance, nullptr);
   if (!MainWindow) {
     UnregisterClassA("NorrevikKlass", instance);
     return false;
@@ -75,8 +73,8 @@ void ApplicationError(const char* Kind, const std::string& Message) {
   std::string module = path;
   const size_t slash = module.find_last_of("\\/");
   if (slash != std::string::npos) module.erase(0, slash + 1);
-  const std::string text = ApplicationErrorText(
-      Kind, module, reinterpret_cast<uintptr_t>(__builtin_return_address(0)), Message);
+  const std::string text =
+      ApplicationErrorText(Kind, module, reinterpret_cast<uintptr_t>(__builtin_return_address(0)), Message);
   MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
   // A worker may still be using the solver's state: end at once.
   TerminateProcess(GetCurrentProcess(), 1);

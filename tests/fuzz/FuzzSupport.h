@@ -71,7 +71,7 @@ inline std::string AsCString(const std::string& s) { return s.c_str(); }
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition, message)   \
-  do {                                   \
+#define FUZZ_CHECK(condition, message)        \
+  do {                                        \
     if (!(condition)) fuzz::Finding(message); \
   } while (0)

@@ -70,15 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome got = Run([&] { return ParseNodeText(bytes); });
   const Outcome want = Run([&] { return ReferenceRead(bytes); });
   const std::string where = "file '" + fuzz::Shown(bytes) + "': ";
-  FUZZ_CHECK(got.failed == want.failed,
-             where + (got.failed ? "refused with '" + got.message + "'" : "accepted, expected '" + want.message + "'"));
+  FUZZ_CHECK(got.failed == want.failed, where + (got.failed ? "refused with '" + got.message + "'"
+                                                            : "accepted, expected '" + want.message + "'"));
   if (got.failed) {
-    FUZZ_CHECK(got.kind == want.kind && got.message == want.message,
-               where + "error '" + fuzz::Shown(got.message) + "', expected '" + fuzz::Shown(want.message) + "'");
+    FUZZ_CHECK(
+        got.kind == want.kind && got.message == want.message,
+        where + "error '" + fuzz::Shown(got.message) + "', expected '" + fuzz::Shown(want.message) + "'");
     return 0;
   }
-  FUZZ_CHECK(got.nodes.size() == want.nodes.size(), where + std::to_string(got.nodes.size()) +
-                                                        " nodes, expected " + std::to_string(want.nodes.size()));
+  FUZZ_CHECK(
+      got.nodes.size() == want.nodes.size(),
+      where + std::to_string(got.nodes.size()) + " nodes, expected " + std::to_string(want.nodes.size()));
   for (size_t i = 0; i < got.nodes.size(); ++i) {
     const TNode& a = got.nodes[i];
     const TNode& b = want.nodes[i];

@@ -68,17 +68,16 @@ void CheckReading(const std::string& text, char separator) {
     FUZZ_CHECK(refused, "accepted '" + fuzz::Shown(text) + "'");
     return;
   }
-  const std::string plain = std::string(d.negative ? "-" : "") + (d.whole.empty() ? "0" : d.whole) +
-                            "." + d.fraction + "0e" + (d.exponentNegative ? "-" : "") +
-                            std::to_string(d.exponent);
+  const std::string plain = std::string(d.negative ? "-" : "") + (d.whole.empty() ? "0" : d.whole) + "." +
+                            d.fraction + "0e" + (d.exponentNegative ? "-" : "") + std::to_string(d.exponent);
   const Extended expected = std::strtold(plain.c_str(), nullptr);
   if (std::isinf(expected)) {
     FUZZ_CHECK(refused, "accepted the overflow '" + fuzz::Shown(text) + "'");
     return;
   }
   FUZZ_CHECK(!refused, "refused '" + fuzz::Shown(text) + "'");
-  FUZZ_CHECK(fuzz::SameBits(value, expected), "'" + fuzz::Shown(text) + "' read as " +
-                                                  fuzz::Hex(value) + ", glibc " + fuzz::Hex(expected));
+  FUZZ_CHECK(fuzz::SameBits(value, expected),
+             "'" + fuzz::Shown(text) + "' read as " + fuzz::Hex(value) + ", glibc " + fuzz::Hex(expected));
 }
 
 // Significant decimal digits of |v| and the exponent of the first one, as
@@ -145,8 +144,8 @@ void CheckWriting(Extended v, char separator) {
   } catch (const NorrevikError& e) {
     fuzz::Finding("the written '" + text + "' is refused: " + e.what());
   }
-  FUZZ_CHECK(NumberToText(back) == text, fuzz::Hex(v) + ": '" + text + "' reads back as " +
-                                             fuzz::Hex(back) + ", written '" + NumberToText(back) + "'");
+  FUZZ_CHECK(NumberToText(back) == text, fuzz::Hex(v) + ": '" + text + "' reads back as " + fuzz::Hex(back) +
+                                             ", written '" + NumberToText(back) + "'");
   CheckReading(text, separator);
 }
 

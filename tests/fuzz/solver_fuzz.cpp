@@ -94,7 +94,8 @@ Extended NextCoordinate(Bytes& in, std::vector<Extended>& seen) {
 
 std::string Describe(int32_t k, int32_t threads) {
   std::string s = "K " + std::to_string(k) + ", " + std::to_string(threads) + " threads, nodes";
-  for (int32_t i = 0; i < NodeCount; ++i) s += " (" + fuzz::Hex(Nodes[i].X) + ", " + fuzz::Hex(Nodes[i].Y) + ")";
+  for (int32_t i = 0; i < NodeCount; ++i)
+    s += " (" + fuzz::Hex(Nodes[i].X) + ", " + fuzz::Hex(Nodes[i].Y) + ")";
   return s;
 }
 
@@ -131,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(Route.size() == static_cast<size_t>(n) && Route.front() == 0 && Route.back() == n - 1,
              "route ends wrong; " + Describe(k, threads));
   for (int32_t node : Route) {
-    FUZZ_CHECK(node >= 0 && node < n && !visited[node], "route repeats or leaves out a node; " + Describe(k, threads));
+    FUZZ_CHECK(node >= 0 && node < n && !visited[node],
+               "route repeats or leaves out a node; " + Describe(k, threads));
     visited[node] = true;
   }
   return 0;

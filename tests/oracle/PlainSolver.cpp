@@ -49,8 +49,7 @@ void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int
                 int32_t Offset) {
   if (Depth == TargetDepth) {
     const int32_t f = Candidates[0];
-    const Extended total =
-        LengthSoFar + (Distance(Path[Depth], f) + Distance(f, Path[TargetDepth + 2]));
+    const Extended total = LengthSoFar + (Distance(Path[Depth], f) + Distance(f, Path[TargetDepth + 2]));
     if (total < BestLength) {
       BestLength = total;
       inar& target = *BestOut;
@@ -66,8 +65,7 @@ void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int
     const Extended newLength = Distance(from, c) + LengthSoFar;
     if (newLength < BestLength) {
       bool crosses = false;
-      for (int32_t j = 0; j < Depth && !crosses; ++j)
-        crosses = EdgesCross(from, c, Path[j], Path[j + 1]);
+      for (int32_t j = 0; j < Depth && !crosses; ++j) crosses = EdgesCross(from, c, Path[j], Path[j + 1]);
       if (!crosses) {
         Path[Depth + 1] = c;
         SearchPath(w, Depth + 1, newLength, LastIndex - 1, Offset);
@@ -80,7 +78,6 @@ void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int
     }
   }
 }
-
 
 namespace {
 Extended AngleAtNodes(int32_t a, int32_t v, int32_t b) {
@@ -168,7 +165,7 @@ void SolveRoute() {
   BestLength = 0;
   Route.resize(NodeCount);
   for (int32_t i = 0; i < NodeCount; ++i) Route[i] = i;
-  
+
   const int32_t K = GroupCount;
   if (NodeCount > 1 && SplitSegment(0, NodeCount - 1)) {
     inar current{0};
@@ -186,6 +183,6 @@ void SolveRoute() {
   }
 
   for (int32_t i = 0; i + 1 < NodeCount; ++i) TotalDistance += Distance(Route[i], Route[i + 1]);
-  }
+}
 
 }  // namespace oracle
