@@ -1,14 +1,11 @@
-// The SVG picture, and the BMP picture's pixels for a .tsp file. Numbers
-// are written as number text, which gives the same bytes on every target;
-// the sizes of marks and lines follow the bounding box, so a set in the
-// unit square and one in metres look alike.
+// The SVG picture. Numbers are written as number text, which gives the same
+// bytes on every target; the sizes of marks and lines follow the bounding
+// box, so a set in the unit square and one in metres look alike.
 #include <algorithm>
 #include <string>
 
 #include "formats/Formats.h"
-#include "nodes/Pixels.h"
 #include "nodes/NumberText.h"
-#include "picture/Picture.h"
 
 namespace {
 std::string Num(Extended value) { return NumberToText(value); }
@@ -69,24 +66,4 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
   }
   svg += "</svg>\n";
   return svg;
-}
-
-void FitPixelsToPicture(std::vector<TNode>& nodes) {
-  if (nodes.empty()) return;
-  Extended minX = nodes[0].X, minY = nodes[0].Y, maxX = minX, maxY = minY;
-  for (const TNode& n : nodes) {
-    minX = std::min(minX, n.X);
-    maxX = std::max(maxX, n.X);
-    minY = std::min(minY, n.Y);
-    maxY = std::max(maxY, n.Y);
-  }
-  const Extended side = std::max(maxX - minX, maxY - minY);
-  const Extended scale = side > 0 ? 0.97L / side : 0;
-  // The smaller side is centred in the square.
-  const Extended offsetX = 0.015L + (0.97L - (maxX - minX) * scale) / 2;
-  const Extended offsetY = 0.015L + (0.97L - (maxY - minY) * scale) / 2;
-  for (TNode& n : nodes) {
-    n.PX = RoundHalfUp(PictureWidth * (offsetX + (n.X - minX) * scale));
-    n.PY = RoundHalfUp(PictureHeight * (offsetY + (n.Y - minY) * scale));
-  }
 }
