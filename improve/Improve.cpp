@@ -2,6 +2,8 @@
 // perturbation loop and the final exact comparison with the input.
 #include "improve/Improve.h"
 
+#include "improve/ImprovePath.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -83,15 +85,17 @@ std::vector<int32_t> PathFromTour(const TImproveTour& t, const std::vector<int32
 }
 }  // namespace
 
-void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
+ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
   // Fewer than four nodes leave at most one node free to move.
-  if (route.size() < 4) return;
+  if (route.size() < 4) return ImproveOutcome::Finished;
   UseExtendedPrecision();
   const Clock::time_point start = Clock::now();
+  auto stopped = [&options] { return options.Stop && options.Stop->load(std::memory_order_relaxed); };
+  if (stopped()) return ImproveOutcome::Stopped;
 
   TImproveTour t;
   Extended scale = 0;
-  if (!ScaledCoordinates(route, t.X, t.Y, scale)) return;
+  if (!ScaledCoordinates(route, t.X, t.Y, scale)) return ImproveOutcome::Finished;
   t.N = static_cast<int32_t>(route.size());
   t.NearCount = std::min<int32_t>(CandidateCount, t.N - 1);
   t.Near = NearestNeighbours(t.X, t.Y, t.NearCount);
@@ -105,13 +109,22 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   for (int32_t i = 0; i < t.N; ++i) Enqueue(t, i);
   length += LocalSearch(t, ReportIfDue, &progress);
 
+  ImproveOutcome outcome = ImproveOutcome::Finished;
   const bool byCount = options.Kicks >= 0;
   if (byCount || options.Seconds > 0) {
     uint64_t random = options.Seed;
     t.Logging = true;
-    const Clock::time_point kickStart = Clock::now();
     for (int64_t kick = 0; byCount ? kick < options.Kicks : true; ++kick) {
-      if (!byCount && kick % KicksPerClock == 0 && Seconds(kickStart) >= options.Seconds) break;
+      if (kick % KicksPerClock == 0) {
+        if (stopped()) {
+          outcome = ImproveOutcome::Stopped;
+          break;
+        }
+        if (options.Seconds > 0 && Seconds(start) >= options.Seconds) {
+          outcome = byCount ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
+          break;
+        }
+      }
       double delta = Perturb(t, random);
       delta += LocalSearch(t, nullptr, nullptr);
       if (delta < 0) {
@@ -133,6 +146,12 @@ void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   if (after < before) route.swap(improved);
   if (options.Progress)
     options.Progress(Seconds(start), static_cast<double>(after < before ? after : before));
+  return outcome;
+}
+
+// Until the parallel driver takes over, the route is one path.
+ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
+  return ImprovePath(route, options);
 }
 
 int64_t DefaultKicks(int32_t nodeCount) {

@@ -1,23 +1,43 @@
 #pragma once
-// Shortening a finished route: 2-opt and Or-opt moves over nearest-neighbour
-// candidates, then optionally an iterated local search. Works on the node
-// set of the solver module (Nodes, NodeCount) and on no other solver state.
+// Shortening a finished route: a local search of 2-opt, Or-opt and deeper
+// sequential moves over candidate neighbours, then optionally an iterated
+// local search. Works on the node set of the solver module (Nodes,
+// NodeCount) and on no other solver state.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "improve/Metric.h"
+
 // How long and how the route is improved.
 struct ImproveOptions {
-  double Seconds = 0;  // 0: local search to a local optimum only; > 0: then perturb for this long
+  // The whole improvement's time, local search included; 0 with Kicks < 0:
+  // local search to a local optimum only. With Kicks >= 0 the count decides
+  // and a Seconds > 0 only cuts short a run that would pass it.
+  double Seconds = 0;
   uint64_t Seed = 1;   // perturbations are drawn from this seed
   int64_t Kicks = -1;  // >= 0: stop after exactly this many perturbations (reproducible), else by time
   void (*Progress)(double Elapsed, double Length) = nullptr;  // optional, called at most ~10 times a second
+  // The length that is shortened and compared. Euclidean is the nodes'
+  // exact distance; the .tsp metrics take the coordinates as doubles, as
+  // the file gave them.
+  EdgeMetric Metric = EdgeMetric::Euclidean;
+  // A closed tour: the edge from the last node back to the first counts and
+  // may go; only the first node keeps its place (the output starts there).
+  bool Closed = false;
+  // Set, from a signal handler say, to stop at the next safe point with the
+  // best route so far.
+  const std::atomic<bool>* Stop = nullptr;
 };
 
+// How a run ended: it did all it meant to, its time ran out, or Stop cut it.
+enum class ImproveOutcome { Finished, TimeUp, Stopped };
+
 // Shortens route (a permutation of node indices into Nodes[0..NodeCount)) with
-// route.front() and route.back() fixed. The result is never longer than the
-// input by the exact measure (the sum of Distance over the route); when the
+// route.front() and route.back() fixed (only route.front() when Closed). The
+// result is never longer than the input in the chosen metric; when the
 // search finds nothing shorter, the input is kept as it was.
-void ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
+ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
 
 // Perturbations for a run that sets neither a time nor a count: one per node
 // up to 28571 nodes, then 20000 plus three per ten nodes. Measured on two

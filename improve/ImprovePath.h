@@ -1,0 +1,13 @@
+#pragma once
+// The single-path improver: one thread, one path (or closed tour), the
+// whole time given. Drivers that split a route into parts call it on each.
+#include <cstdint>
+#include <vector>
+
+#include "improve/Improve.h"
+
+// Shortens path (node indices into Nodes) with path.front() and path.back()
+// fixed, or as a closed tour starting at path.front() when options.Closed.
+// Never longer than the input in options.Metric; reads Nodes only, so
+// several threads may improve disjoint paths at once.
+ImproveOutcome ImprovePath(std::vector<int32_t>& path, const ImproveOptions& options);
