@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,5 +219,3 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
   }
   SyncFolderOf(target);
 }
-
-#endif

@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <algorithm>
@@ -164,5 +162,3 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
     RaiseFileError(static_cast<int>(code));
   }
 }
-
-#endif
