@@ -6,7 +6,9 @@
 
 #include "formats/Printable.h"
 
-const char* const HelpText =
+namespace {
+
+const char* const HelpHead =
     "usage: norrevik-route FILE K [options]\n"
     "\n"
     "Finds a short open route through the points of FILE: from the first point\n"
@@ -22,24 +24,9 @@ const char* const HelpText =
     "K     groups per split, at least 3 (13 in the window). Larger is\n"
     "      shorter and slower; past about 20 much slower.\n"
     "\n"
-    "options:\n"
-    "  --threads N         solver threads, 1 to 256 (default: one per core)\n"
-    "  --improve           shorten the route after the solve with 2-opt and\n"
-    "                      Or-opt moves, then as many perturbations as the\n"
-    "                      route has points (fewer past 28571 points); the\n"
-    "                      first and last point stay\n"
-    "  --improve=SECONDS   the same, but perturb for SECONDS (0 to 1000000,\n"
-    "                      fractions allowed); 0: the moves alone\n"
-    "  --kicks N           perturb exactly N times instead of for SECONDS: the\n"
-    "                      same N and seed give the same route (implies --improve)\n"
-    "  --seed N            seed of the perturbations, 0 to 2^64-1 (default 1)\n"
-    "  --tour FILE         also write the route as a TOUR file (1-based ids)\n"
-    "  --svg FILE          also write points and route as an SVG picture\n"
-    "  --picture FILE.bmp  also write the picture as the window shows it\n"
-    "                      (400 x 400; a .tsp file's points are scaled to fit)\n"
-    "  --quiet             no progress line on a terminal\n"
-    "  --help              this text\n"
-    "  --version           the version\n"
+    "options:\n";
+
+const char* const HelpTail =
     "Options take their value as --opt VALUE or --opt=VALUE. Output files are\n"
     "replaced whole, or left as they were if writing fails.\n"
     "\n"
@@ -48,8 +35,6 @@ const char* const HelpText =
     "  1  the run failed: out of memory, or an output could not be written\n"
     "  2  bad command line or bad input file; nothing was solved\n"
     "Every error is one line on stderr.\n";
-
-namespace {
 
 std::string Shown(const std::string& text) { return "'" + PrintableText(text, 40, false) + "'"; }
 
@@ -84,7 +69,131 @@ bool ParseK(const std::string& text, long long& value) {
   return end != text.c_str() && *end == 0 && errno != ERANGE && text[0] != ' ' && text[0] != '+';
 }
 
+// What an option's value is: none (a flag), one that must follow, or one
+// that may be attached with "=" only (--improve=SECONDS; a bare --improve
+// must not swallow the next argument).
+enum class ValueKind { None, Needed, AttachedOnly };
+
+// One option, named once: the table below drives parsing, the allow-list
+// and --help alike.
+struct OptionEntry {
+  const char* Name;   // "--threads"
+  const char* Value;  // the value's name in --help ("N", "FILE"), or ""
+  ValueKind Kind;
+  // Takes the value (empty for a flag or an absent attached value; Given
+  // says whether one was given). Returns an error message, or "" when the
+  // value is good.
+  std::string (*Apply)(const std::string& Value, bool Given, RouteOptions& Options);
+  const char* Help;  // lines of --help, each ending in '\n'
+};
+
+std::string SetThreads(const std::string& value, bool, RouteOptions& options) {
+  unsigned long long number = 0;
+  if (!ParseWhole(value, 256, number) || number < 1)
+    return "--threads takes a number from 1 to 256, not " + Shown(value);
+  options.Threads = static_cast<int32_t>(number);
+  return "";
+}
+
+std::string SetImprove(const std::string& value, bool given, RouteOptions& options) {
+  options.Improve = true;
+  if (given && !ParseSeconds(value, options.ImproveSeconds))
+    return "--improve takes a number of seconds from 0 to 1000000, not " + Shown(value);
+  return "";
+}
+
+std::string SetKicks(const std::string& value, bool, RouteOptions& options) {
+  unsigned long long number = 0;
+  if (!ParseWhole(value, INT64_MAX, number))
+    return "--kicks takes a whole number from 0 to 9223372036854775807, not " + Shown(value);
+  options.Kicks = static_cast<int64_t>(number);
+  options.Improve = true;
+  return "";
+}
+
+std::string SetSeed(const std::string& value, bool, RouteOptions& options) {
+  unsigned long long number = 0;
+  if (!ParseWhole(value, ULLONG_MAX, number))
+    return "--seed takes a whole number from 0 to 18446744073709551615, not " + Shown(value);
+  options.Seed = number;
+  return "";
+}
+
+template <std::string RouteOptions::*Path>
+std::string SetPath(const std::string& value, bool, RouteOptions& options) {
+  if (value.empty()) return "needs a file name";
+  options.*Path = value;
+  return "";
+}
+
+std::string SetQuiet(const std::string&, bool, RouteOptions& options) {
+  options.Quiet = true;
+  return "";
+}
+
+std::string AskHelp(const std::string&, bool, RouteOptions& options) {
+  options.Asked = ParseResult::Help;
+  return "";
+}
+
+std::string AskVersion(const std::string&, bool, RouteOptions& options) {
+  options.Asked = ParseResult::Version;
+  return "";
+}
+
+const OptionEntry OptionTable[] = {
+    {"--threads", "N", ValueKind::Needed, SetThreads, "solver threads, 1 to 256 (default: one per core)\n"},
+    {"--improve", "[=SECONDS]", ValueKind::AttachedOnly, SetImprove,
+     "shorten the route after the solve with 2-opt and\n"
+     "Or-opt moves, then as many perturbations as the\n"
+     "route has points (fewer past 28571 points); with\n"
+     "=SECONDS, perturb for SECONDS instead (0 to\n"
+     "1000000, fractions allowed; 0: the moves alone);\n"
+     "the first and last point stay\n"},
+    {"--kicks", "N", ValueKind::Needed, SetKicks,
+     "perturb exactly N times instead of for SECONDS: the\n"
+     "same N and seed give the same route (implies --improve)\n"},
+    {"--seed", "N", ValueKind::Needed, SetSeed, "seed of the perturbations, 0 to 2^64-1 (default 1)\n"},
+    {"--tour", "FILE", ValueKind::Needed, SetPath<&RouteOptions::TourPath>,
+     "also write the route as a TOUR file (1-based ids)\n"},
+    {"--svg", "FILE", ValueKind::Needed, SetPath<&RouteOptions::SvgPath>,
+     "also write points and route as an SVG picture\n"},
+    {"--picture", "FILE.bmp", ValueKind::Needed, SetPath<&RouteOptions::PicturePath>,
+     "also write the picture as the window shows it\n"
+     "(400 x 400; a .tsp file's points are scaled to fit)\n"},
+    {"--quiet", "", ValueKind::None, SetQuiet, "no progress line on a terminal\n"},
+    {"--help", "", ValueKind::None, AskHelp, "this text\n"},
+    {"--version", "", ValueKind::None, AskVersion, "the version\n"},
+};
+
+const OptionEntry* FindOption(const std::string& name) {
+  for (const OptionEntry& entry : OptionTable)
+    if (name == entry.Name) return &entry;
+  return nullptr;
+}
+
 }  // namespace
+
+std::string HelpText() {
+  // Names in a column of 20, help beside them; continuation lines indented
+  // to the help's column.
+  constexpr std::size_t Column = 22;
+  std::string text = HelpHead;
+  for (const OptionEntry& entry : OptionTable) {
+    std::string name = std::string("  ") + entry.Name;
+    if (*entry.Value) name += (entry.Kind == ValueKind::AttachedOnly ? "" : " ") + std::string(entry.Value);
+    name += name.size() + 1 < Column ? std::string(Column - name.size(), ' ') : std::string(" ");
+    std::string indent = name;
+    for (const char* line = entry.Help; *line;) {
+      const char* end = line;
+      while (*end && *end != '\n') ++end;
+      text += indent + std::string(line, end) + "\n";
+      indent.assign(Column, ' ');
+      line = *end ? end + 1 : end;
+    }
+  }
+  return text + HelpTail;
+}
 
 ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::string& error) {
   std::string plain[2];
@@ -109,49 +218,20 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const bool inlineValue = equals != std::string::npos;
-    std::string value = inlineValue ? arg.substr(equals + 1) : std::string();
-
-    if (name == "--help" || name == "--version" || name == "--quiet" || name == "--improve") {
-      if (name == "--improve") {
-        options.Improve = true;
-        if (inlineValue && !ParseSeconds(value, options.ImproveSeconds))
-          return fail("--improve takes a number of seconds from 0 to 1000000, not " + Shown(value));
-        continue;
-      }
-      if (inlineValue) return fail(name + " takes no value");
-      if (name == "--help") return ParseResult::Help;
-      if (name == "--version") return ParseResult::Version;
-      options.Quiet = true;
-      continue;
-    }
-    if (name != "--threads" && name != "--picture" && name != "--tour" && name != "--svg" &&
-        name != "--seed" && name != "--kicks")
-      return fail("unknown option " + Shown(name) + " (see --help)");
-    if (!inlineValue) {
+    const bool attached = equals != std::string::npos;
+    std::string value = attached ? arg.substr(equals + 1) : std::string();
+    const OptionEntry* entry = FindOption(name);
+    if (!entry) return fail("unknown option " + Shown(name) + " (see --help)");
+    if (entry->Kind == ValueKind::None && attached) return fail(name + " takes no value");
+    if (entry->Kind == ValueKind::Needed && !attached) {
       if (i + 1 >= argc) return fail(name + " needs a value");
       value = argv[++i];
     }
-    unsigned long long number = 0;
-    if (name == "--threads") {
-      if (!ParseWhole(value, 256, number) || number < 1)
-        return fail("--threads takes a number from 1 to 256, not " + Shown(value));
-      options.Threads = static_cast<int32_t>(number);
-    } else if (name == "--seed") {
-      if (!ParseWhole(value, ULLONG_MAX, number))
-        return fail("--seed takes a whole number from 0 to 18446744073709551615, not " + Shown(value));
-      options.Seed = number;
-    } else if (name == "--kicks") {
-      if (!ParseWhole(value, INT64_MAX, number))
-        return fail("--kicks takes a whole number from 0 to 9223372036854775807, not " + Shown(value));
-      options.Kicks = static_cast<int64_t>(number);
-      options.Improve = true;
-    } else {
-      if (value.empty()) return fail(name + " needs a file name");
-      (name == "--picture" ? options.PicturePath
-       : name == "--tour"  ? options.TourPath
-                           : options.SvgPath) = value;
-    }
+    const std::string message = entry->Apply(value, attached || entry->Kind == ValueKind::Needed, options);
+    // A message that starts with the option's own name stands alone; a short
+    // one is about the option named.
+    if (!message.empty()) return fail(message.compare(0, 2, "--") == 0 ? message : name + " " + message);
+    if (options.Asked != ParseResult::Run) return options.Asked;
   }
   if (plainCount != 2) return fail("usage: norrevik-route FILE K [options] (see --help)");
   options.InputPath = plain[0];

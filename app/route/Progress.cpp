@@ -15,23 +15,19 @@
 #define NORREVIK_FILENO fileno
 #endif
 
+#include "solver/Clock.h"
+
 namespace {
-using Clock = std::chrono::steady_clock;
-
 bool Enabled = false;
-Clock::time_point Start;
-Clock::time_point LastShown;
+SteadyClock::time_point Start;
+SteadyClock::time_point LastShown;
 std::size_t ShownWidth = 0;  // characters of the line on screen, 0 when none
-
-double SecondsSince(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 // At most ten lines a second, and none in the first tenth: a run that ends
 // at once leaves no flicker behind.
 bool Due() {
   if (!Enabled) return false;
-  const Clock::time_point now = Clock::now();
+  const SteadyClock::time_point now = SteadyClock::now();
   if (now - Start < std::chrono::milliseconds(100) || now - LastShown < std::chrono::milliseconds(100))
     return false;
   LastShown = now;
@@ -52,7 +48,7 @@ void Show(const char* text) {
 
 void StartProgress(bool quiet) {
   Enabled = !quiet && NORREVIK_ISATTY(NORREVIK_FILENO(stderr));
-  Start = Clock::now();
+  Start = SteadyClock::now();
   LastShown = Start - std::chrono::seconds(1);
   ShownWidth = 0;
 }

@@ -1,7 +1,6 @@
 // norrevik-route FILE K [options]: solves a node file or a .tsp file from the
 // command line, optionally improves the route, prints its length and then
 // the route, one node index a line; the solve time goes to stderr.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -13,16 +12,17 @@
 #include <io.h>
 #endif
 
-#include "nodes/Errors.h"
-#include "nodes/FileIO.h"
-#include "formats/Formats.h"
-#include "improve/Improve.h"
-#include "nodes/NodeFile.h"
 #include "NorrevikVersion.h"
 #include "app/route/Options.h"
-#include "picture/Picture.h"
-#include "formats/Printable.h"
 #include "app/route/Progress.h"
+#include "formats/Formats.h"
+#include "formats/Printable.h"
+#include "improve/Improve.h"
+#include "nodes/Errors.h"
+#include "nodes/FileIO.h"
+#include "nodes/NodeFile.h"
+#include "picture/Picture.h"
+#include "solver/Clock.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -81,11 +81,83 @@ bool LoadInput(const std::string& path, std::string& name) {
   return false;
 }
 
-int Run(int argc, char** argv) {
+// Solves the loaded nodes with K groups; false when the solve ran out of
+// memory (SolveError says so).
+bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
+  GroupCount = options.K;
+  SolverThreads = options.Threads;
+  CounterFrequency = 1000000000;  // the portable counter counts nanoseconds
+  // Called on this thread between passes, never from the solver's helpers.
+  SolverHooks.ReportProgress = ShowSolveProgress;
+  SolveThread();
+  SolverHooks.ReportProgress = nullptr;
+  solveSeconds = static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency);
+  return !SolveError;
+}
+
+// Improves Route as the options ask; returns the seconds it took.
+double ImproveSolved(const RouteOptions& options) {
+  ImproveOptions improve;
+  improve.Seed = options.Seed;
+  if (options.Kicks >= 0) {
+    improve.Kicks = options.Kicks;
+  } else if (options.ImproveSeconds >= 0) {
+    improve.Seconds = options.ImproveSeconds;
+  } else {
+    // Neither a time nor a count: a count that grows with the route, so
+    // that the result does not depend on the machine's speed.
+    improve.Kicks = DefaultKicks(NodeCount);
+  }
+  improve.Progress = ShowImproveProgress;
+  const SteadyClock::time_point start = SteadyClock::now();
+  ImproveRoute(Route, improve);
+  // The length exactly as the solve totals it, so that an improved and a
+  // plain route compare on the same measure.
+  TotalDistance = RouteLength(Route);
+  return SecondsSince(start);
+}
+
+// The picture as the window shows it after a solve, as BMP bytes.
+std::string PictureBytes(bool tsp) {
+  if (tsp) FitPixelsToPicture(Nodes);
+  CreatePicture();
+  RedrawNodes();
+  DrawRoute();
+  const std::vector<uint8_t> bmp = EncodePictureBmp();
+  return std::string(bmp.begin(), bmp.end());
+}
+
+// Writes the files the options ask for, in order, each whole or not at all;
+// false with error set at the first that fails.
+bool WriteOutputs(const RouteOptions& options, bool tsp, const std::string& name, std::string& error) {
+  const auto write = [&](const std::string& path, const auto& make) -> bool {
+    if (path.empty()) return true;
+    try {
+      WriteFileAtomically(path, make());
+      return true;
+    } catch (const NorrevikError& e) {
+      error = ShownPath(path) + ": " + e.what();
+      return false;
+    }
+  };
+  return write(options.PicturePath, [&] { return PictureBytes(tsp); }) &&
+         write(options.TourPath, [&] { return TourText(name, Route, TotalDistance); }) &&
+         write(options.SvgPath, [&] { return SvgText(Nodes, Route); });
+}
+
+// The length, then the route, one index a line; false when stdout failed.
+bool PrintRoute() {
+  std::printf("%.21Lg\n", TotalDistance);
+  for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
+  return std::fflush(stdout) == 0;
+}
+
+// One run of the tool: read, solve, improve, write, print.
+int RunTool(int argc, char** argv) {
   RouteOptions options;
   std::string error;
   switch (ParseOptions(argc, argv, options, error)) {
-    case ParseResult::Help: std::fputs(HelpText, stdout); return 0;
+    case ParseResult::Help: std::fputs(HelpText().c_str(), stdout); return 0;
     case ParseResult::Version: std::printf("norrevik-route %s\n", NORREVIK_VERSION); return 0;
     case ParseResult::Error: return Fail(error, ExitBadInput);
     case ParseResult::Run: break;
@@ -103,69 +175,14 @@ int Run(int argc, char** argv) {
   NodeCount = static_cast<int32_t>(Nodes.size());
   if (NodeCount == 0) return Fail(ShownPath(input) + ": the file holds no nodes", ExitBadInput);
 
-  GroupCount = options.K;
-  SolverThreads = options.Threads;
-  CounterFrequency = 1000000000;  // the portable counter counts nanoseconds
   StartProgress(options.Quiet);
-  // Called on this thread between passes, never from the solver's helpers.
-  SolverHooks.ReportProgress = ShowSolveProgress;
-  SolveThread();
-  SolverHooks.ReportProgress = nullptr;
-  if (SolveError) return Fail(SolveError, ExitFailed);
-  const double solveSeconds =
-      static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency);
-
-  double improveSeconds = -1;
-  if (options.Improve) {
-    ImproveOptions improve;
-    improve.Seed = options.Seed;
-    if (options.Kicks >= 0) {
-      improve.Kicks = options.Kicks;
-    } else if (options.ImproveSeconds >= 0) {
-      improve.Seconds = options.ImproveSeconds;
-    } else {
-      // Neither a time nor a count: a count that grows with the route, so
-      // that the result does not depend on the machine's speed.
-      improve.Kicks = DefaultKicks(NodeCount);
-    }
-    improve.Progress = ShowImproveProgress;
-    const auto start = std::chrono::steady_clock::now();
-    ImproveRoute(Route, improve);
-    improveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The length exactly as the solve totals it, so that an improved and a
-    // plain route compare on the same measure.
-    TotalDistance = RouteLength(Route);
-  }
+  double solveSeconds = 0;
+  if (!SolveLoaded(options, solveSeconds)) return Fail(SolveError, ExitFailed);
+  const double improveSeconds = options.Improve ? ImproveSolved(options) : -1;
   EndProgress();
 
-  const auto write = [&](const std::string& path, const auto& make) -> bool {
-    if (path.empty()) return true;
-    try {
-      WriteFileAtomically(path, make());
-      return true;
-    } catch (const NorrevikError& e) {
-      error = ShownPath(path) + ": " + e.what();
-      return false;
-    }
-  };
-  const bool written = write(options.PicturePath,
-                             [&] {
-                               // The picture as the window shows it after a solve.
-                               if (tsp) FitPixelsToPicture(Nodes);
-                               CreatePicture();
-                               RedrawNodes();
-                               DrawRoute();
-                               const std::vector<uint8_t> bmp = EncodePictureBmp();
-                               return std::string(bmp.begin(), bmp.end());
-                             }) &&
-                       write(options.TourPath, [&] { return TourText(name, Route, TotalDistance); }) &&
-                       write(options.SvgPath, [&] { return SvgText(Nodes, Route); });
-  if (!written) return Fail(error, ExitFailed);
-
-  std::printf("%.21Lg\n", TotalDistance);
-  for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
-  if (std::fflush(stdout) != 0)
-    return Fail("the route could not be written to the standard output", ExitFailed);
+  if (!WriteOutputs(options, tsp, name, error)) return Fail(error, ExitFailed);
+  if (!PrintRoute()) return Fail("the route could not be written to the standard output", ExitFailed);
   std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
   if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
   return 0;
@@ -181,7 +198,7 @@ int main(int argc, char** argv) {
   // The solve reports its own shortage through SolveError; this catches the
   // rest (reading, improving, writing), so that no shortage ends in an abort.
   try {
-    return Run(argc, argv);
+    return RunTool(argc, argv);
   } catch (const std::bad_alloc&) {
     return Fail("Out of memory", ExitFailed);
   }
