@@ -5,7 +5,7 @@
 
 #include "nodes/Errors.h"
 #include "nodes/Pixels.h"
-#include "picture/Picture.h"
+#include "picture/PictureSize.h"
 
 uint32_t ClockSeed() {
   // system_clock counts UTC without leap seconds on both targets, so the

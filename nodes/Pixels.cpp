@@ -1,7 +1,7 @@
 #include "nodes/Pixels.h"
 
 #include "nodes/Errors.h"
-#include "picture/Picture.h"
+#include "picture/PictureSize.h"
 
 int32_t RoundHalfUp(Extended Value) {
   // The truncations below are undefined outside int64 (and NaN compares

@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int32_t PictureWidth = 400;
-constexpr int32_t PictureHeight = 400;
-constexpr int32_t PictureRowBytes = PictureWidth * 3;  // blue, green, red; no fill bytes
+#include "picture/PictureSize.h"
 
 // What the picture needs from the platform. The shell fills it from its one
 // platform table (app/Platform.h, UsePlatform).
