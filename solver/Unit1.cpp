@@ -1,8 +1,7 @@
 // The solver module's state and its geometry.
 #include <chrono>
 
-#include "solver/Parallel.h"
-#include "solver/Workspace.h"
+#include "solver/Unit1.h"
 
 std::vector<TNode> Nodes;
 int32_t NodeCount = 0;
@@ -22,7 +21,6 @@ int64_t CounterFrequency = 0;
 int32_t SolverThreads = 0;
 const char* SolveError = nullptr;
 void (*BeforeBufferGrowth)() = nullptr;
-int32_t ParallelLoopMin = 100000;
 
 namespace {
 // Portable fallback; the Windows shell replaces it with QueryPerformanceCounter.
@@ -34,35 +32,6 @@ int64_t SteadyCounter() {
 }  // namespace
 
 SolverPlatform SolverHooks = {SteadyCounter, nullptr, nullptr};
-
-// The module-variable forms of the three routines: the single-threaded
-// solver's own workspace is bound to the module variables.
-void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
-  SelectLeaders(MainWorkspace(), StartPos, EndPos, LeaderCount);
-}
-
-void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
-                int32_t Offset) {
-  SearchPath(MainWorkspace(), Candidates.data(), Depth, LengthSoFar, LastIndex, Offset);
-}
-
-bool SplitSegment(int32_t StartPos, int32_t EndPos) {
-  return SplitSegment(MainWorkspace(), StartPos, EndPos);
-}
-
-SolverWorkspace& MainWorkspace() {
-  static SolverWorkspace main(Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth);
-  return main;
-}
-
-void ReleaseBuffers(SolverWorkspace& w) {
-  std::vector<double>().swap(w.XY);
-  std::vector<double>().swap(w.Square);
-  std::vector<Extended>().swap(w.MinDist);
-  std::vector<Extended>().swap(w.MinSquare);
-  std::vector<int32_t>().swap(w.Bucket);
-  std::vector<int32_t>().swap(w.Order);
-}
 
 Extended Distance(int32_t a, int32_t b) {
   const Extended dx = Nodes[a].X - Nodes[b].X;

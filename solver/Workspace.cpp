@@ -1,0 +1,35 @@
+// The main workspace, bound to the module variables, and the
+// workspace-free forms of the routines that run on it.
+#include "solver/Parallel.h"
+#include "solver/Workspace.h"
+
+int32_t ParallelLoopMin = 100000;
+
+SolverWorkspace& MainWorkspace() {
+  static SolverWorkspace main(Leaders, LeaderPos, Path, BestLength, BestOut, TargetDepth);
+  return main;
+}
+
+void ReleaseBuffers(SolverWorkspace& w) {
+  std::vector<double>().swap(w.XY);
+  std::vector<double>().swap(w.Square);
+  std::vector<Extended>().swap(w.MinDist);
+  std::vector<Extended>().swap(w.MinSquare);
+  std::vector<int32_t>().swap(w.Bucket);
+  std::vector<int32_t>().swap(w.Order);
+}
+
+// The module-variable forms of the three routines: the single-threaded
+// solver's own workspace is bound to the module variables.
+void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+  SelectLeaders(MainWorkspace(), StartPos, EndPos, LeaderCount);
+}
+
+void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
+                int32_t Offset) {
+  SearchPath(MainWorkspace(), Candidates.data(), Depth, LengthSoFar, LastIndex, Offset);
+}
+
+bool SplitSegment(int32_t StartPos, int32_t EndPos) {
+  return SplitSegment(MainWorkspace(), StartPos, EndPos);
+}
