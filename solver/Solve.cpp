@@ -25,8 +25,7 @@ struct PassSplits {
 
 // Route positions that lie in no segment a later pass will split: those
 // outside every segment of the list longer than K.
-int64_t Settled(const inar& boundaries) {
-  const int32_t K = GroupCount;
+int64_t Settled(const inar& boundaries, int32_t K) {
   int64_t open = 0;
   for (std::size_t g = 0; g + 1 < boundaries.size(); g += K)
     for (int32_t b = 1; b < K; ++b) {
@@ -38,7 +37,7 @@ int64_t Settled(const inar& boundaries) {
 
 // One pass over the segments of `current`; returns the next boundary list.
 inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<OwnedWorkspace>>& pool) {
-  const int32_t K = GroupCount;
+  const int32_t K = MainWorkspace().K;
   const std::size_t groups = (current.size() - 1) / K;
   const std::size_t segments = groups * (K - 1);
   const auto split = [&](SolverWorkspace& w, std::size_t i, PassSplits& out) {
@@ -63,8 +62,10 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   MainWorkspace().InnerThreads = 1;
   std::vector<PassSplits> splits(threads);
   std::atomic<std::size_t> nextSegment{0};
-  while (pool.size() < static_cast<std::size_t>(threads - 1))
+  while (pool.size() < static_cast<std::size_t>(threads - 1)) {
     pool.push_back(std::make_unique<OwnedWorkspace>());
+    pool.back()->Work.K = K;
+  }
   RunOnThreads(threads, [&](int32_t t) {
     SolverWorkspace& w = t == 0 ? MainWorkspace() : pool[t - 1]->Work;
     try {
@@ -103,6 +104,8 @@ int32_t SolverThreadCount() {
 }
 
 void SolveRoute() {
+  // K is read here alone: every split of this solve takes it from its workspace.
+  const int32_t K = GroupCount;
   UseExtendedPrecision();
   TotalDistance = 0;
   BestLength = 0;
@@ -113,12 +116,14 @@ void SolveRoute() {
   const int32_t threads = SolverThreadCount();
   std::vector<std::unique_ptr<OwnedWorkspace>> pool;
   MainWorkspace().InnerThreads = threads;
+  MainWorkspace().K = K;
   if (NodeCount > 1) {
     inar current{0};
-    if (SplitSegment(0, NodeCount - 1)) current.insert(current.end(), LeaderPos.begin(), LeaderPos.end());
+    if (SplitSegment(MainWorkspace(), 0, NodeCount - 1))
+      current.insert(current.end(), LeaderPos.begin(), LeaderPos.end());
     ReleaseBuffers(MainWorkspace());
     for (int32_t pass = 1;; ++pass) {
-      if (SolverHooks.ReportProgress) SolverHooks.ReportProgress(pass, Settled(current), NodeCount);
+      if (SolverHooks.ReportProgress) SolverHooks.ReportProgress(pass, Settled(current, K), NodeCount);
       if (current.size() == 1) break;
       inar next = RunPass(current, threads, pool);
       ReleaseBuffers(MainWorkspace());

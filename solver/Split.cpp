@@ -137,7 +137,7 @@ void RunSearch(SolverWorkspace& w, inar& target, int32_t offset) {
 
 bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
   const int32_t n = EndPos - StartPos + 1;
-  const int32_t K = GroupCount;
+  const int32_t K = w.K;
   if (n < 4) return false;
 
   if (n <= K) {

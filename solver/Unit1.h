@@ -14,7 +14,7 @@ extern inar Path;                     // partial path of the exact search, Targe
 extern Extended BestLength;           // length of the best complete path of the current search
 extern inar* BestOut;                 // the array (Route or Leaders) that receives the search result
 extern int32_t TargetDepth;           // search depth at which one free node remains
-extern int32_t GroupCount;            // K: leaders per split and largest segment solved exactly
+extern int32_t GroupCount;            // K for the next solve: read once, at the start of SolveRoute
 extern Extended TotalDistance;        // length of the final route
 extern int64_t StartCount;            // counter reading when the timed stretch starts
 extern int64_t StopCount;             // counter reading when it stops
@@ -39,7 +39,9 @@ void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
 // Exact non-crossing branch and bound, writing its best order through BestOut.
 void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
                 int32_t Offset);
-// Orders or splits one segment; true when it was split (LeaderPos then holds the leaders).
+// Orders or splits one segment; true when it was split (LeaderPos then holds
+// the leaders). K is the main workspace's (Workspace.h): the one SolveRoute
+// last gave it, not GroupCount.
 bool SplitSegment(int32_t StartPos, int32_t EndPos);
 
 // What a solve needs from the platform: the counter and the completion report.

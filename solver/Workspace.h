@@ -25,6 +25,9 @@ struct SolverWorkspace {
   Extended& BestLength;
   inar*& BestOut;
   int32_t& TargetDepth;
+  // K: leaders per split and largest segment solved exactly. SolveRoute
+  // reads GroupCount once and hands it to every workspace of the solve.
+  int32_t K = 0;
 
   std::vector<double> XY;           // per position of the segment: X and Y in double, in route order
   std::vector<double> Square;       // leader selection: nearest-leader square per position, in double
