@@ -149,11 +149,6 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   return outcome;
 }
 
-// Until the parallel driver takes over, the route is one path.
-ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
-  return ImprovePath(route, options);
-}
-
 int64_t DefaultKicks(int32_t nodeCount) {
   return std::min<int64_t>(nodeCount, 20000 + int64_t{nodeCount} * 3 / 10);
 }

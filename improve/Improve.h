@@ -28,6 +28,13 @@ struct ImproveOptions {
   // Set, from a signal handler say, to stop at the next safe point with the
   // best route so far.
   const std::atomic<bool>* Stop = nullptr;
+  // Threads for a long route (0: one per core). The route is cut into
+  // stretches the same way whatever the count, so a run by kicks gives the
+  // same route on any number of threads.
+  int32_t Threads = 0;
+  // Nodes a stretch of a long route holds; 0: the driver's own size. Tests
+  // set it low to cut small routes.
+  int32_t SegmentNodes = 0;
 };
 
 // How a run ended: it did all it meant to, its time ran out, or Stop cut it.
