@@ -285,32 +285,19 @@ bool DecimalToExtended(bool negative, const std::string& digits, int64_t p, Exte
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+// A finite non-zero value as decimal digits: 0.Digits[0..Count) x 10^Exponent.
+struct DecimalDigits {
+  char Digits[20];
+  int Count;
+  int64_t Exponent;
+};
 
-char* NumberToChars(Extended Value, char* out) {
-  unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &Value, sizeof bytes);
-  uint64_t mant;
-  uint16_t top;
-  std::memcpy(&mant, bytes, 8);
-  std::memcpy(&top, bytes + 8, 2);
-  const bool negative = (top & 0x8000) != 0;
-  const int64_t biased = top & 0x7FFF;
-  const auto put = [&out](const char* text) {
-    while (*text != 0) *out++ = *text++;
-    return out;
-  };
-  if (biased == 0x7FFF) {
-    if (mant << 1 != 0) return put("NAN");
-    return put(negative ? "-INF" : "INF");
-  }
-  if (mant == 0) return put("0");
-
-  // Only the first 16 digits of the exact value matter for rounding half up
-  // at the 15th. value x 10^t with t chosen so that its integer part q has
-  // 17 to 20 digits: q = mant x 5^t x 2^(e2 + t), a product and a shift, or
-  // for t < 0 a quotient by 5^-t.
-  const int64_t e2 = (biased == 0 ? 1 : biased) - 16383 - 63;
+// The leading 17 to 20 digits of the exact value mant x 2^e2, truncated.
+// Only the first 16 digits of the exact value matter for rounding half up
+// at the 15th. value x 10^t with t chosen so that its integer part q has
+// 17 to 20 digits: q = mant x 5^t x 2^(e2 + t), a product and a shift, or
+// for t < 0 a quotient by 5^-t.
+DecimalDigits ScaleToDigits(uint64_t mant, int64_t e2) {
   const int64_t bits = 64 - __builtin_clzll(mant) + e2;  // value in [2^(bits-1), 2^bits)
   // floor((bits - 1) x log10(2)) + 1, the integer digits, off by at most one
   const int64_t estimate = (((bits - 1) * 78913) >> 18) + 1;
@@ -343,80 +330,117 @@ char* NumberToChars(Extended Value, char* out) {
     bool inexact;
     q = SmallQuotient(n, m, inexact);
   }
-  // q < 10^20: one 128-bit division, then 64-bit ones. digits[0..count) is
+  // q < 10^20: one 128-bit division, then 64-bit ones. Digits[0..Count) is
   // the decimal of q without trailing zeros, most significant first.
   constexpr uint64_t Ten19 = 10000000000000000000ull;
   const uint64_t head = static_cast<uint64_t>(q / Ten19);
   uint64_t tail = static_cast<uint64_t>(q % Ten19);
-  char digits[20];
-  int count = 0;
-  if (head != 0) digits[count++] = static_cast<char>('0' + head);
-  {
-    char low[19];
-    for (int j = 18; j >= 0; --j, tail /= 10) low[j] = static_cast<char>('0' + tail % 10);
-    int j = 0;
-    if (head == 0)
-      while (j < 18 && low[j] == '0') ++j;
-    for (; j < 19; ++j) digits[count++] = low[j];
-  }
-  int64_t exponent = count - t;  // value = 0.digits... x 10^exponent
+  DecimalDigits d;
+  d.Count = 0;
+  if (head != 0) d.Digits[d.Count++] = static_cast<char>('0' + head);
+  char low[19];
+  for (int j = 18; j >= 0; --j, tail /= 10) low[j] = static_cast<char>('0' + tail % 10);
+  int j = 0;
+  if (head == 0)
+    while (j < 18 && low[j] == '0') ++j;
+  for (; j < 19; ++j) d.Digits[d.Count++] = low[j];
+  d.Exponent = d.Count - t;
+  return d;
+}
 
-  if (count > 15) {
-    const bool up = digits[15] >= '5';
-    count = 15;
+// Rounds half up at the 15th digit, a carry out of the first digit making
+// "1" one decade up, and drops trailing zeros.
+void RoundTo15Digits(DecimalDigits& d) {
+  if (d.Count > 15) {
+    const bool up = d.Digits[15] >= '5';
+    d.Count = 15;
     if (up) {
       int j = 15;
-      while (j > 0 && digits[j - 1] == '9') digits[--j] = '0';
+      while (j > 0 && d.Digits[j - 1] == '9') d.Digits[--j] = '0';
       if (j == 0) {
-        digits[0] = '1';
-        count = 1;
-        ++exponent;
+        d.Digits[0] = '1';
+        d.Count = 1;
+        ++d.Exponent;
       } else {
-        ++digits[j - 1];
+        ++d.Digits[j - 1];
       }
     }
   }
-  while (count > 1 && digits[count - 1] == '0') --count;
+  while (d.Count > 1 && d.Digits[d.Count - 1] == '0') --d.Count;
+}
 
-  if (negative) *out++ = '-';
-  const auto copy = [&out, &digits](int from, int to) {
-    for (int j = from; j < to; ++j) *out++ = digits[j];
-  };
-  if (exponent >= -3 && exponent <= 15) {
-    if (exponent <= 0) {
-      *out++ = '0';
-      *out++ = DecimalSeparator;
-      for (int64_t j = 0; j < -exponent; ++j) *out++ = '0';
-      copy(0, count);
-    } else if (count <= exponent) {
-      copy(0, count);
-      for (int64_t j = count; j < exponent; ++j) *out++ = '0';
-    } else {
-      copy(0, static_cast<int>(exponent));
-      *out++ = DecimalSeparator;
-      copy(static_cast<int>(exponent), count);
-    }
-  } else {
-    *out++ = digits[0];
-    if (count > 1) {
-      *out++ = DecimalSeparator;
-      copy(1, count);
-    }
-    *out++ = 'E';
-    int64_t e10 = exponent - 1;
-    if (e10 < 0) {
-      *out++ = '-';
-      e10 = -e10;
-    }
-    char rev[20];
-    int n = 0;
-    do {
-      rev[n++] = static_cast<char>('0' + e10 % 10);
-      e10 /= 10;
-    } while (e10 != 0);
-    while (n > 0) *out++ = rev[--n];
-  }
+char* CopyDigits(const DecimalDigits& d, int from, int to, char* out) {
+  for (int j = from; j < to; ++j) *out++ = d.Digits[j];
   return out;
+}
+
+// "0.00123", "400", "12.5": for decimal exponents -3 to 15.
+char* WriteFixed(const DecimalDigits& d, char* out) {
+  if (d.Exponent <= 0) {
+    *out++ = '0';
+    *out++ = DecimalSeparator;
+    for (int64_t j = 0; j < -d.Exponent; ++j) *out++ = '0';
+    return CopyDigits(d, 0, d.Count, out);
+  }
+  if (d.Count <= d.Exponent) {
+    out = CopyDigits(d, 0, d.Count, out);
+    for (int64_t j = d.Count; j < d.Exponent; ++j) *out++ = '0';
+    return out;
+  }
+  out = CopyDigits(d, 0, static_cast<int>(d.Exponent), out);
+  *out++ = DecimalSeparator;
+  return CopyDigits(d, static_cast<int>(d.Exponent), d.Count, out);
+}
+
+// "1.2345E-5", "1E20": one digit before the separator, the exponent
+// without a plus sign or leading zeros.
+char* WriteExponent(const DecimalDigits& d, char* out) {
+  *out++ = d.Digits[0];
+  if (d.Count > 1) {
+    *out++ = DecimalSeparator;
+    out = CopyDigits(d, 1, d.Count, out);
+  }
+  *out++ = 'E';
+  int64_t e10 = d.Exponent - 1;
+  if (e10 < 0) {
+    *out++ = '-';
+    e10 = -e10;
+  }
+  char rev[20];
+  int n = 0;
+  do {
+    rev[n++] = static_cast<char>('0' + e10 % 10);
+    e10 /= 10;
+  } while (e10 != 0);
+  while (n > 0) *out++ = rev[--n];
+  return out;
+}
+
+}  // namespace
+
+char* NumberToChars(Extended Value, char* out) {
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &Value, sizeof bytes);
+  uint64_t mant;
+  uint16_t top;
+  std::memcpy(&mant, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  const bool negative = (top & 0x8000) != 0;
+  const int64_t biased = top & 0x7FFF;
+  const auto put = [&out](const char* text) {
+    while (*text != 0) *out++ = *text++;
+    return out;
+  };
+  if (biased == 0x7FFF) {
+    if (mant << 1 != 0) return put("NAN");
+    return put(negative ? "-INF" : "INF");
+  }
+  if (mant == 0) return put("0");
+
+  DecimalDigits d = ScaleToDigits(mant, (biased == 0 ? 1 : biased) - 16383 - 63);
+  RoundTo15Digits(d);
+  if (negative) *out++ = '-';
+  return d.Exponent >= -3 && d.Exponent <= 15 ? WriteFixed(d, out) : WriteExponent(d, out);
 }
 
 std::string NumberToText(Extended Value) {
