@@ -1,8 +1,6 @@
-// The route improver's driver: scaling into doubles, the local search, the
-// perturbation loop and the final exact comparison with the input.
+// The route improver's driver: coordinates into doubles, candidates, the
+// search, and the final exact comparison with the input.
 #include "improve/Improve.h"
-
-#include "improve/ImprovePath.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,29 +8,34 @@
 #include <cstdint>
 #include <vector>
 
+#include "improve/ImprovePath.h"
 #include "improve/ImproveTour.h"
 #include "solver/Unit1.h"
 
 namespace {
 // Candidates per node: 8 costs little at 10^6 nodes and loses little length.
 constexpr int32_t CandidateCount = 8;
-// Longest reversal a move may make (see TImproveTour::MaxReach).
-constexpr int32_t MaxReach = 50000;
-// Perturbations between two looks at the clock.
-constexpr int64_t KicksPerClock = 16;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// Coordinates relative to the bounding box's corner, divided by its larger
-// side: doubles then hold them without overflow or underflow to zero, and a
-// double's rounding stays far below any distance that matters. False when
-// the box is empty, a single point or not finite.
-bool ScaledCoordinates(const std::vector<int32_t>& route, std::vector<double>& x, std::vector<double>& y,
-                       Extended& scale) {
+// Euclidean: coordinates relative to the bounding box's corner, divided by
+// its larger side: doubles then hold them without overflow or underflow to
+// zero, and a double's rounding stays far below any distance that matters.
+// The .tsp metrics round whole lengths of the coordinates as given, so they
+// take them unscaled. False when the points give nothing to search: an
+// empty box, a single spot or coordinates that are not finite.
+bool Coordinates(const std::vector<int32_t>& route, EdgeMetric metric, TImproveData& data, Extended& scale) {
+  data.X.resize(route.size());
+  data.Y.resize(route.size());
+  if (metric != EdgeMetric::Euclidean) {
+    scale = 1;
+    for (size_t i = 0; i < route.size(); ++i) {
+      data.X[i] = static_cast<double>(Nodes[route[i]].X);
+      data.Y[i] = static_cast<double>(Nodes[route[i]].Y);
+      if (!std::isfinite(data.X[i]) || !std::isfinite(data.Y[i])) return false;
+    }
+    return true;
+  }
   Extended minX = Nodes[route[0]].X, maxX = minX, minY = Nodes[route[0]].Y, maxY = minY;
   for (const int32_t id : route) {
     const TNode& node = Nodes[id];
@@ -44,108 +47,69 @@ bool ScaledCoordinates(const std::vector<int32_t>& route, std::vector<double>& x
   }
   scale = std::fmax(maxX - minX, maxY - minY);
   if (!(scale > 0) || !std::isfinite(scale)) return false;
-  x.resize(route.size());
-  y.resize(route.size());
   for (size_t i = 0; i < route.size(); ++i) {
-    x[i] = static_cast<double>((Nodes[route[i]].X - minX) / scale);
-    y[i] = static_cast<double>((Nodes[route[i]].Y - minY) / scale);
+    data.X[i] = static_cast<double>((Nodes[route[i]].X - minX) / scale);
+    data.Y[i] = static_cast<double>((Nodes[route[i]].Y - minY) / scale);
   }
   return true;
 }
 
-struct TProgress {
-  void (*Report)(double, double);
-  Clock::time_point Start;
-  double NextReport;
-  double Length;  // in the nodes' units
-};
-
-void ReportIfDue(void* data) {
-  TProgress& p = *static_cast<TProgress*>(data);
-  if (!p.Report) return;
-  const double elapsed = Seconds(p.Start);
-  if (elapsed < p.NextReport) return;
-  p.NextReport = elapsed + 0.1;
-  p.Report(elapsed, p.Length);
-}
-
-// The open path from the cycle: First, then onwards away from Last.
-std::vector<int32_t> PathFromTour(const TImproveTour& t, const std::vector<int32_t>& ids) {
-  std::vector<int32_t> path(t.N);
-  int32_t p = t.Pos[t.First];
-  const int32_t after = p + 1 == t.N ? 0 : p + 1;
-  const int step = t.Tour[after] == t.Last ? -1 : 1;
-  for (int32_t i = 0; i < t.N; ++i) {
-    path[i] = ids[t.Tour[p]];
-    p += step;
-    if (p == t.N) p = 0;
-    if (p < 0) p = t.N - 1;
+// The route's length as the caller judges it: exact for Euclidean, the
+// metric's sum otherwise, with the closing edge when the tour is closed.
+Extended ExactLength(const std::vector<int32_t>& route, const ImproveOptions& options) {
+  if (options.Metric == EdgeMetric::Euclidean) {
+    Extended length = RouteLength(route);
+    if (options.Closed && route.size() > 1) length += Distance(route.back(), route.front());
+    return length;
   }
-  return path;
+  Extended length = 0;
+  auto edge = [&options](int32_t a, int32_t b) {
+    return MetricDistance(options.Metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
+                          static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
+  };
+  for (size_t i = 1; i < route.size(); ++i) length += edge(route[i - 1], route[i]);
+  if (options.Closed && route.size() > 1) length += edge(route.back(), route.front());
+  return length;
 }
 }  // namespace
 
 ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
-  // Fewer than four nodes leave at most one node free to move.
+  if (options.Stop && options.Stop->load(std::memory_order_relaxed)) return ImproveOutcome::Stopped;
+  // An open path of three has one order; a closed tour of three, too.
   if (route.size() < 4) return ImproveOutcome::Finished;
   UseExtendedPrecision();
-  const Clock::time_point start = Clock::now();
-  auto stopped = [&options] { return options.Stop && options.Stop->load(std::memory_order_relaxed); };
-  if (stopped()) return ImproveOutcome::Stopped;
+  TImproveControl control;
+  control.Start = Clock::now();
+  control.Seconds = options.Seconds;
+  control.Kicks = options.Kicks;
+  control.Seed = options.Seed;
+  control.Stop = options.Stop;
+  control.Progress = options.Progress;
 
-  TImproveTour t;
+  TImproveData data;
   Extended scale = 0;
-  if (!ScaledCoordinates(route, t.X, t.Y, scale)) return ImproveOutcome::Finished;
-  t.N = static_cast<int32_t>(route.size());
-  t.NearCount = std::min<int32_t>(CandidateCount, t.N - 1);
-  t.Near = NearestNeighbours(t.X, t.Y, t.NearCount);
-  InitTour(t);
-  t.MaxReach = std::min<int32_t>(MaxReach, t.N / 2);
+  if (!Coordinates(route, options.Metric, data, scale)) return ImproveOutcome::Finished;
+  data.N = static_cast<int32_t>(route.size());
+  data.Metric = options.Metric;
+  // Integer metrics: a gain below one is rounding.
+  data.MinGain = options.Metric == EdgeMetric::Euclidean ? 1e-12 : 0.5;
+  data.HasFixedEdge = !options.Closed;
+  data.First = 0;
+  data.Last = data.N - 1;
+  data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
+  data.Near = NearestNeighbours(data.X, data.Y, data.NearCount);
+  control.Scale = static_cast<double>(scale);
 
-  double length = 0;
-  for (int32_t i = 0; i + 1 < t.N; ++i) length += Dist(t, i, i + 1);
-  TProgress progress{options.Progress, start, 0, static_cast<double>(length * scale)};
+  std::vector<int32_t> order;
+  const ImproveOutcome outcome = SearchTour(data, control, order);
 
-  for (int32_t i = 0; i < t.N; ++i) Enqueue(t, i);
-  length += LocalSearch(t, ReportIfDue, &progress);
-
-  ImproveOutcome outcome = ImproveOutcome::Finished;
-  const bool byCount = options.Kicks >= 0;
-  if (byCount || options.Seconds > 0) {
-    uint64_t random = options.Seed;
-    t.Logging = true;
-    for (int64_t kick = 0; byCount ? kick < options.Kicks : true; ++kick) {
-      if (kick % KicksPerClock == 0) {
-        if (stopped()) {
-          outcome = ImproveOutcome::Stopped;
-          break;
-        }
-        if (options.Seconds > 0 && Seconds(start) >= options.Seconds) {
-          outcome = byCount ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
-          break;
-        }
-      }
-      double delta = Perturb(t, random);
-      delta += LocalSearch(t, nullptr, nullptr);
-      if (delta < 0) {
-        length += delta;
-      } else {
-        UndoLog(t);
-      }
-      t.Log.clear();
-      if (kick % KicksPerClock == 0) {
-        progress.Length = static_cast<double>(length * scale);
-        ReportIfDue(&progress);
-      }
-    }
-    t.Logging = false;
-  }
-
-  std::vector<int32_t> improved = PathFromTour(t, route);
-  const Extended before = RouteLength(route), after = RouteLength(improved);
+  std::vector<int32_t> improved(route.size());
+  for (size_t i = 0; i < order.size(); ++i) improved[i] = route[order[i]];
+  const Extended before = ExactLength(route, options), after = ExactLength(improved, options);
   if (after < before) route.swap(improved);
   if (options.Progress)
-    options.Progress(Seconds(start), static_cast<double>(after < before ? after : before));
+    options.Progress(std::chrono::duration<double>(Clock::now() - control.Start).count(),
+                     static_cast<double>(after < before ? after : before));
   return outcome;
 }
 

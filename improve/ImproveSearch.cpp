@@ -1,188 +1,31 @@
-// The moves of the route improver: reversals on the cycle, 2-opt and Or-opt
-// over the candidate lists with a queue of nodes to look at, the double
-// bridge that perturbs the path, and the undo of a rejected perturbation.
+// The moves of the route improver: sequential 2-opt and 3-opt moves (the
+// first three levels of a Lin-Kernighan step) over the candidate lists with
+// a queue of nodes to look at, the local double bridge that perturbs the
+// tour, and the undo of a rejected perturbation. Every change of the tour is
+// a 2-opt exchange, so one undo log serves all of them.
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "improve/ImproveTour.h"
+#include "improve/TwoLevelList.h"
 
 namespace {
-// A move must gain more than rounding can invent, or two moves could undo
-// each other forever. Lengths are in the unit square, so this is absolute.
-constexpr double MinGain = 1e-12;
+using Clock = std::chrono::steady_clock;
 
-inline int32_t Succ(const TImproveTour& t, int32_t id) {
-  const int32_t p = t.Pos[id] + 1;
-  return t.Tour[p == t.N ? 0 : p];
-}
-inline int32_t Pred(const TImproveTour& t, int32_t id) {
-  const int32_t p = t.Pos[id];
-  return t.Tour[p == 0 ? t.N - 1 : p - 1];
-}
-// dir 0 walks forward on the cycle, 1 backward.
-inline int32_t Step(const TImproveTour& t, int32_t id, int dir) {
-  return dir == 0 ? Succ(t, id) : Pred(t, id);
-}
-inline bool Fixed(const TImproveTour& t, int32_t a, int32_t b) {
-  return (a == t.First && b == t.Last) || (a == t.Last && b == t.First);
-}
-
-// Reverses cycle positions from..to (forward, wrapping), exactly those.
-void ReverseExact(TImproveTour& t, int32_t from, int32_t to) {
-  const int32_t n = t.N;
-  int32_t len = to - from;
-  if (len < 0) len += n;
-  len += 1;
-  int32_t i = from, j = to;
-  for (int32_t k = len / 2; k > 0; --k) {
-    const int32_t a = t.Tour[i], b = t.Tour[j];
-    t.Tour[i] = b;
-    t.Pos[b] = i;
-    t.Tour[j] = a;
-    t.Pos[a] = j;
-    if (++i == n) i = 0;
-    if (--j < 0) j = n - 1;
-  }
-}
-
-// Reverses the run from..to, or the rest of the cycle when that is shorter
-// (the same cycle, walked the other way).
-void Reverse(TImproveTour& t, int32_t from, int32_t to) {
-  int32_t len = to - from;
-  if (len < 0) len += t.N;
-  len += 1;
-  if (2 * len > t.N) {
-    const int32_t f = to + 1 == t.N ? 0 : to + 1;
-    const int32_t e = from == 0 ? t.N - 1 : from - 1;
-    from = f;
-    to = e;
-    if (len == t.N) return;  // the whole cycle: nothing changes
-  }
-  ReverseExact(t, from, to);
-  if (t.Logging) {
-    t.Log.push_back(from);
-    t.Log.push_back(to);
-  }
-}
-
-// Replaces edges t1-t2 and t3-t4 by t1-t3 and t2-t4. t2 must follow t1 in
-// the same direction as t4 follows t3.
-void Move2(TImproveTour& t, int32_t t1, int32_t t2, int32_t t3, int32_t t4) {
-  if (Succ(t, t1) == t2)
-    Reverse(t, t.Pos[t2], t.Pos[t3]);
-  else
-    Reverse(t, t.Pos[t1], t.Pos[t4]);
-}
-
-// Moves the run s1..s2 (forward; p before it, nx after it) between u and
-// v = Succ(u), with s1 next to u when nearS1, else s2 next to u.
-void MoveSegment(TImproveTour& t, int32_t s1, int32_t s2, int32_t p, int32_t nx, int32_t u, int32_t v,
-                 bool nearS1) {
-  if (v == p) {
-    Move2(t, nx, s2, p, u);  // u s2..s1 p nx
-    if (nearS1 && s1 != s2) Move2(t, u, s2, s1, p);
-    return;
-  }
-  Move2(t, p, s1, u, v);  // p u .. nx s2..s1 v
-  if (u != nx) Move2(t, p, u, nx, s2);
-  if (nearS1 && s1 != s2) Move2(t, u, s2, s1, v);
-}
-
-enum class MoveKind { None, TwoOpt, OrOpt };
-struct TMove {
-  MoveKind Kind = MoveKind::None;
-  double Delta = 0;
-  int32_t A = 0, B = 0, C = 0, D = 0;  // 2-opt: edges A-B, C-D; Or-opt: run A..B, target C-D
-  int Dir = 0;                         // Or-opt: the run goes from A in this direction
-};
-
-// Whether a move between a and c reverses no more than MaxReach positions.
-inline bool InReach(const TImproveTour& t, int32_t a, int32_t c) {
-  int32_t d = t.Pos[a] - t.Pos[c];
-  if (d < 0) d = -d;
-  return d <= t.MaxReach || t.N - d <= t.MaxReach;
-}
-
-// The best improving move that starts at node a.
-TMove BestMove(const TImproveTour& t, int32_t a) {
-  TMove best;
-  best.Delta = -MinGain;
-  const int32_t* near = &t.Near[static_cast<size_t>(a) * t.NearCount];
-  for (int dir = 0; dir < 2; ++dir) {
-    // 2-opt: drop a-b and c-d, join a-c and b-d.
-    const int32_t b = Step(t, a, dir);
-    if (!Fixed(t, a, b)) {
-      const double ab = Dist(t, a, b);
-      for (int32_t k = 0; k < t.NearCount; ++k) {
-        const int32_t c = near[k];
-        const double ac = Dist(t, a, c);
-        if (ac >= ab) break;
-        const int32_t d = Step(t, c, dir);
-        if (c == b || d == a || Fixed(t, c, d) || !InReach(t, a, c)) continue;
-        const double delta = ac + Dist(t, b, d) - ab - Dist(t, c, d);
-        if (delta < best.Delta) best = {MoveKind::TwoOpt, delta, a, b, c, d, dir};
-      }
-    }
-    // Or-opt: the run a..s2 of 1 to 3 nodes leaves p-a and s2-nx and goes
-    // in between some c-d with a next to c.
-    const int32_t p = Step(t, a, 1 - dir);
-    if (Fixed(t, p, a)) continue;
-    int32_t s2 = a, mid = -1;
-    for (int32_t len = 1; len <= 3 && len + 3 <= t.N; ++len) {
-      if (len > 1) {
-        const int32_t next = Step(t, s2, dir);
-        if (Fixed(t, s2, next)) break;
-        if (len == 3) mid = s2;
-        s2 = next;
-      }
-      const int32_t nx = Step(t, s2, dir);
-      if (Fixed(t, s2, nx)) break;
-      const double gain = Dist(t, p, a) + Dist(t, s2, nx) - Dist(t, p, nx);
-      if (gain <= MinGain) continue;
-      for (int32_t k = 0; k < t.NearCount; ++k) {
-        const int32_t c = near[k];
-        const double ca = Dist(t, c, a);
-        if (ca >= gain) break;
-        if (c == s2 || c == mid || !InReach(t, a, c)) continue;
-        for (int side = 0; side < 2; ++side) {
-          const int32_t d = Step(t, c, side);
-          if (d == a || d == s2 || d == mid || Fixed(t, c, d)) continue;
-          const double delta = ca + Dist(t, s2, d) - Dist(t, c, d) - gain;
-          if (delta < best.Delta) best = {MoveKind::OrOpt, delta, a, s2, c, d, dir};
-        }
-      }
-    }
-  }
-  return best;
-}
-
-void Apply(TImproveTour& t, const TMove& m) {
-  if (m.Kind == MoveKind::TwoOpt) {
-    Move2(t, m.A, m.B, m.C, m.D);
-    Enqueue(t, m.A);
-    Enqueue(t, m.B);
-    Enqueue(t, m.C);
-    Enqueue(t, m.D);
-    return;
-  }
-  const int32_t a = m.A, s2 = m.B, c = m.C, d = m.D;
-  const int32_t p = Step(t, a, 1 - m.Dir), nx = Step(t, s2, m.Dir);
-  // In forward terms: the run fs1..fs2 and the target edge u -> v.
-  const bool forward = m.Dir == 0;
-  const int32_t fs1 = forward ? a : s2, fs2 = forward ? s2 : a;
-  const int32_t fp = forward ? p : nx, fnx = forward ? nx : p;
-  const bool cFirst = Succ(t, c) == d;
-  const int32_t u = cFirst ? c : d, v = cFirst ? d : c;
-  // a must end next to c.
-  MoveSegment(t, fs1, fs2, fp, fnx, u, v, cFirst == (a == fs1));
-  Enqueue(t, p);
-  Enqueue(t, nx);
-  Enqueue(t, a);
-  Enqueue(t, s2);
-  Enqueue(t, c);
-  Enqueue(t, d);
-}
+// At or above this many nodes the tour is a two-level list: measured on
+// uniform sets, the array's reversals of up to half the tour cost more there.
+constexpr int32_t ListFrom = 50000;
+// Longest run a perturbation moves, in nodes: on a 13509-city set runs of
+// up to 30 gained more in a second than up to 10 or up to 100.
+constexpr int32_t KickRun = 30;
+// Moves or perturbations between two looks at the clock and the stop flag.
+constexpr uint32_t StepsPerLook = 64;
+// Candidates of t4 tried for the third exchange: on a 13509-city set, 5
+// gave as short routes in a second as 8, at more perturbations.
+constexpr int32_t Breadth3 = 5;
 
 inline uint64_t NextRandom(uint64_t& s) {
   // splitmix64: small, fast and the same on every build.
@@ -194,96 +37,272 @@ inline uint64_t NextRandom(uint64_t& s) {
 inline int32_t RandomBelow(uint64_t& s, int32_t bound) {
   return static_cast<int32_t>(NextRandom(s) % static_cast<uint64_t>(bound));
 }
+
+// A sequential move from t1: kind 1 is a 2-opt move, 2 two 2-opt moves in a
+// row from t1, 3 and 4 the 3-opt moves whose first exchange alone would
+// split the tour (3 moves two runs past each other, 4 also turns both).
+struct TMove {
+  int Kind = 0;
+  double Gain = 0;
+  std::array<int32_t, 6> T{};
+};
+
+template <class TTour>
+class TSearch {
+ public:
+  TSearch(const TImproveData& data, const TImproveControl& control) : D(data), C(control) {}
+
+  ImproveOutcome Run(std::vector<int32_t>& order) {
+    std::vector<int32_t> identity(D.N);
+    for (int32_t i = 0; i < D.N; ++i) identity[i] = i;
+    Tour.Init(identity);
+    Queue.assign(static_cast<size_t>(D.N) + 1, 0);
+    Queued.assign(D.N, 0);
+    Length = 0;
+    for (int32_t i = 0; i + 1 < D.N; ++i) Length += D.Dist(i, i + 1);
+    if (!D.HasFixedEdge) Length += D.Dist(D.N - 1, 0);
+    for (int32_t i = 0; i < D.N; ++i) Enqueue(i);
+
+    ImproveOutcome outcome = ImproveOutcome::Finished;
+    if (!LocalSearch()) {
+      outcome = Cut;
+    } else if (C.Kicks >= 0 || C.Seconds > 0) {
+      outcome = Kicks();
+    }
+    order = Tour.Order(D.First);
+    // An open path leaves First away from Last.
+    if (D.HasFixedEdge && D.N > 1 && order[1] == D.Last) std::reverse(order.begin() + 1, order.end());
+    return outcome;
+  }
+
+ private:
+  const TImproveData& D;
+  const TImproveControl& C;
+  TTour Tour;
+  double Length = 0;
+  std::vector<int32_t> Queue;  // ring buffer of N + 1
+  std::vector<uint8_t> Queued;
+  int32_t QueueHead = 0, QueueTail = 0;
+  bool Logging = false;
+  std::vector<std::array<int32_t, 4>> Log;
+  uint32_t Steps = 0;
+  double NextReport = 0;
+  ImproveOutcome Cut = ImproveOutcome::Finished;
+
+  void Enqueue(int32_t id) {
+    if (Queued[id]) return;
+    Queued[id] = 1;
+    Queue[QueueTail] = id;
+    if (++QueueTail == D.N + 1) QueueTail = 0;
+  }
+
+  // True when the run must end now; reports progress when due.
+  bool Due() {
+    if (C.Stop && C.Stop->load(std::memory_order_relaxed)) {
+      Cut = ImproveOutcome::Stopped;
+      return true;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - C.Start).count();
+    if (C.Progress && elapsed >= NextReport) {
+      NextReport = elapsed + 0.1;
+      C.Progress(elapsed, Length * C.Scale);
+    }
+    if (C.Seconds > 0 && elapsed >= C.Seconds) {
+      Cut = C.Kicks >= 0 ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
+      return true;
+    }
+    return false;
+  }
+
+  // Replaces edges a-b and c-d by a-c and b-d; b follows a in the same
+  // direction as d follows c.
+  void Move2(int32_t a, int32_t b, int32_t c, int32_t d) {
+    if (Tour.Next(a) == b)
+      Tour.Reverse(b, c);
+    else
+      Tour.Reverse(a, d);
+    if (Logging) Log.push_back({a, b, c, d});
+  }
+
+  void UndoLog() {
+    Logging = false;
+    for (size_t i = Log.size(); i-- > 0;) Move2(Log[i][0], Log[i][2], Log[i][1], Log[i][3]);
+    Log.clear();
+    Logging = true;
+  }
+
+  const int32_t* NearOf(int32_t id) const { return &D.Near[static_cast<size_t>(id) * D.NearCount]; }
+
+  static void Consider(TMove& best, int kind, double gain, int32_t t1, int32_t t2, int32_t t3, int32_t t4,
+                       int32_t t5 = 0, int32_t t6 = 0) {
+    if (gain > best.Gain) best = {kind, gain, {t1, t2, t3, t4, t5, t6}};
+  }
+
+  template <int Dir>
+  void BestFrom(int32_t t1, TMove& best) const {
+    auto succ = [this](int32_t x) { return Dir == 0 ? Tour.Next(x) : Tour.Prev(x); };
+    auto pred = [this](int32_t x) { return Dir == 0 ? Tour.Prev(x) : Tour.Next(x); };
+    auto between = [this](int32_t a, int32_t b, int32_t c) {
+      return Dir == 0 ? Tour.Between(a, b, c) : Tour.Between(c, b, a);
+    };
+    const int32_t breadth = std::min(Breadth3, D.NearCount);
+    const int32_t t2 = succ(t1);
+    if (D.Fixed(t1, t2)) return;
+    const double g1 = D.Dist(t1, t2);
+    const int32_t t2Succ = succ(t2);
+    const int32_t* near2 = NearOf(t2);
+    for (int32_t k = 0; k < D.NearCount; ++k) {
+      const int32_t t3 = near2[k];
+      const double g1b = g1 - D.Dist(t2, t3);
+      if (g1b <= D.MinGain) break;
+      if (t3 == t1 || t3 == t2Succ) continue;
+      // t4 before t3: the exchange closes to a tour (2-opt), and from the
+      // new edge t1-t4 a second 2-opt may follow.
+      {
+        const int32_t t4 = pred(t3);
+        if (!D.Fixed(t3, t4)) {
+          const double g2 = g1b + D.Dist(t3, t4);
+          Consider(best, 1, g2 - D.Dist(t4, t1), t1, t2, t3, t4);
+          const int32_t t4Next = pred(t4);  // t4's successor once t2..t4 is turned
+          const int32_t* near4 = NearOf(t4);
+          for (int32_t m = 0; m < breadth; ++m) {
+            const int32_t t5 = near4[m];
+            const double g2b = g2 - D.Dist(t4, t5);
+            if (g2b <= D.MinGain) break;
+            if (t5 == t1 || t5 == t3 || t5 == t4Next) continue;
+            const int32_t t6 = between(t2, t5, t4) ? succ(t5) : pred(t5);
+            if (D.Fixed(t5, t6)) continue;
+            Consider(best, 2, g2b + D.Dist(t5, t6) - D.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+          }
+        }
+      }
+      // t4 after t3: the exchange alone would cut off the cycle t2..t3; a
+      // third exchange inside it joins the pieces again.
+      {
+        const int32_t t4 = succ(t3);
+        if (D.Fixed(t3, t4)) continue;
+        const double g2 = g1b + D.Dist(t3, t4);
+        const int32_t* near4 = NearOf(t4);
+        for (int32_t m = 0; m < breadth; ++m) {
+          const int32_t t5 = near4[m];
+          const double g2b = g2 - D.Dist(t4, t5);
+          if (g2b <= D.MinGain) break;
+          if (t5 == t4 || !between(t2, t5, t3)) continue;
+          if (t5 != t3) {
+            const int32_t t6 = succ(t5);
+            if (!D.Fixed(t5, t6))
+              Consider(best, 3, g2b + D.Dist(t5, t6) - D.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+          }
+          if (t5 != t2) {
+            const int32_t t6 = pred(t5);
+            if (!D.Fixed(t5, t6))
+              Consider(best, 4, g2b + D.Dist(t5, t6) - D.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+          }
+        }
+      }
+    }
+  }
+
+  void Apply(const TMove& m) {
+    const int32_t t1 = m.T[0], t2 = m.T[1], t3 = m.T[2], t4 = m.T[3], t5 = m.T[4], t6 = m.T[5];
+    switch (m.Kind) {
+      case 1: Move2(t1, t2, t4, t3); break;
+      case 2:
+        Move2(t1, t2, t4, t3);
+        Move2(t1, t4, t6, t5);
+        break;
+      case 3:
+        Move2(t1, t2, t3, t4);
+        Move2(t1, t3, t6, t5);
+        Move2(t3, t5, t2, t4);
+        break;
+      case 4:
+        Move2(t1, t2, t6, t5);
+        Move2(t2, t5, t3, t4);
+        break;
+    }
+    const int count = m.Kind == 1 ? 4 : 6;
+    for (int i = 0; i < count; ++i) Enqueue(m.T[i]);
+  }
+
+  // Improving moves from the queued ids until the queue is empty; false
+  // when time or the stop flag cut it short.
+  bool LocalSearch() {
+    while (QueueHead != QueueTail) {
+      if (++Steps % StepsPerLook == 0 && Due()) return false;
+      const int32_t t1 = Queue[QueueHead];
+      if (++QueueHead == D.N + 1) QueueHead = 0;
+      Queued[t1] = 0;
+      TMove best;
+      best.Gain = D.MinGain;
+      BestFrom<0>(t1, best);
+      BestFrom<1>(t1, best);
+      if (best.Kind == 0) continue;
+      Apply(best);
+      Length -= best.Gain;
+    }
+    return true;
+  }
+
+  // A double bridge on a short stretch: after a random node a, the runs
+  // B, C and D (up to KickRun nodes each) come back in the order D C B,
+  // each still facing forward. Its four exchanges form two separate
+  // alternating cycles, so no single sequential move of the search undoes it.
+  bool Kick(uint64_t& random) {
+    const int32_t maxRun = std::min<int32_t>(KickRun, (D.N - 2) / 3);
+    if (maxRun < 1) return false;
+    const int32_t a = RandomBelow(random, D.N);
+    int32_t ends[6];  // b1, b2, c1, c2, d1, d2
+    int32_t at = a;
+    for (int r = 0; r < 3; ++r) {
+      const int32_t run = 1 + RandomBelow(random, maxRun);
+      at = Tour.Next(at);
+      ends[2 * r] = at;
+      for (int32_t i = 1; i < run; ++i) at = Tour.Next(at);
+      ends[2 * r + 1] = at;
+    }
+    const int32_t b1 = ends[0], b2 = ends[1], c1 = ends[2], c2 = ends[3], d1 = ends[4], d2 = ends[5];
+    const int32_t e1 = Tour.Next(d2);
+    if (D.Fixed(a, b1) || D.Fixed(b2, c1) || D.Fixed(c2, d1) || D.Fixed(d2, e1)) return false;
+    Length += D.Dist(a, d1) + D.Dist(d2, c1) + D.Dist(c2, b1) + D.Dist(b2, e1) - D.Dist(a, b1) -
+              D.Dist(b2, c1) - D.Dist(c2, d1) - D.Dist(d2, e1);
+    Move2(a, b1, d2, e1);   // a d2..d1 c2..c1 b2..b1 e1
+    Move2(a, d2, d1, c2);   // a d1..d2 c2..c1 ...
+    Move2(d2, c2, c1, b2);  // ... d2 c1..c2 b2..b1 e1
+    Move2(c2, b2, b1, e1);  // a d1..d2 c1..c2 b1..b2 e1
+    for (const int32_t id : {a, b1, b2, c1, c2, d1, d2, e1}) Enqueue(id);
+    return true;
+  }
+
+  ImproveOutcome Kicks() {
+    uint64_t random = C.Seed;
+    Logging = true;
+    for (int64_t kick = 0; C.Kicks < 0 || kick < C.Kicks; ++kick) {
+      if (Due()) return Cut;
+      const double before = Length;
+      if (!Kick(random)) continue;
+      const bool whole = LocalSearch();
+      if (Length < before - 0.5 * D.MinGain) {
+        Log.clear();
+      } else {
+        UndoLog();
+        Length = before;
+        // The queue may hold ids from a search cut short; none of them
+        // matters for the tour that was restored.
+        while (QueueHead != QueueTail) {
+          Queued[Queue[QueueHead]] = 0;
+          if (++QueueHead == D.N + 1) QueueHead = 0;
+        }
+      }
+      if (!whole) return Cut;
+    }
+    return ImproveOutcome::Finished;
+  }
+};
 }  // namespace
 
-void InitTour(TImproveTour& t) {
-  t.Tour.resize(t.N);
-  t.Pos.resize(t.N);
-  for (int32_t i = 0; i < t.N; ++i) t.Tour[i] = t.Pos[i] = i;
-  t.First = 0;
-  t.Last = t.N - 1;
-  t.Queue.assign(static_cast<size_t>(t.N) + 1, 0);
-  t.Queued.assign(t.N, 0);
-  t.QueueHead = t.QueueTail = 0;
-}
-
-void Enqueue(TImproveTour& t, int32_t id) {
-  if (t.Queued[id]) return;
-  t.Queued[id] = 1;
-  t.Queue[t.QueueTail] = id;
-  if (++t.QueueTail == t.N + 1) t.QueueTail = 0;
-}
-
-double LocalSearch(TImproveTour& t, void (*tick)(void*), void* tickData) {
-  double total = 0;
-  uint32_t steps = 0;
-  while (t.QueueHead != t.QueueTail) {
-    const int32_t a = t.Queue[t.QueueHead];
-    if (++t.QueueHead == t.N + 1) t.QueueHead = 0;
-    t.Queued[a] = 0;
-    const TMove m = BestMove(t, a);
-    if (m.Kind == MoveKind::None) continue;
-    Apply(t, m);
-    total += m.Delta;
-    if (tick && (++steps & 4095) == 0) tick(tickData);
-  }
-  return total;
-}
-
-double Perturb(TImproveTour& t, uint64_t& random) {
-  // Positions w, B = w+1 .. w+lb, C = after B for lc, then the node after C;
-  // the window must not contain the fixed edge.
-  // Runs of up to 300 positions: on a 4461-point drilling board in 3 s,
-  // that ended about 0.2% shorter than runs of up to 50 or up to 1000.
-  const int32_t maxLen = std::min<int32_t>(300, (t.N - 3) / 2);
-  if (maxLen < 1) return 0;
-  const int32_t fixedPos = t.Pos[t.Last] == (t.Pos[t.First] + 1) % t.N ? t.Pos[t.First] : t.Pos[t.Last];
-  const int32_t lb = 1 + RandomBelow(random, maxLen);
-  const int32_t lc = 1 + RandomBelow(random, maxLen);
-  // Edge positions w .. w+lb+lc (edge k joins positions k and k+1) must miss
-  // fixedPos: draw w among the N-1-(lb+lc) starts that do.
-  const int32_t span = lb + lc + 1;
-  const int32_t w = (fixedPos + 1 + RandomBelow(random, t.N - span)) % t.N;
-  auto at = [&t](int32_t p) { return t.Tour[p % t.N]; };
-  const int32_t a = at(w), b1 = at(w + 1), b2 = at(w + lb), c1 = at(w + lb + 1), c2 = at(w + lb + lc),
-                d = at(w + lb + lc + 1);
-  const double before = Dist(t, a, b1) + Dist(t, b2, c1) + Dist(t, c2, d);
-  // Reversing B C gives C' B'; turning back one or both of them gives the
-  // double bridge (C B) or one of its variants with a reversed run.
-  const int32_t variant = RandomBelow(random, 3);
-  const int32_t from = (w + 1) % t.N, to = (w + lb + lc) % t.N;
-  ReverseExact(t, from, to);
-  if (t.Logging) {
-    t.Log.push_back(from);
-    t.Log.push_back(to);
-  }
-  const int32_t cEnd = (w + lc) % t.N, bStart = (w + lc + 1) % t.N;
-  if (variant != 1) {
-    ReverseExact(t, from, cEnd);
-    if (t.Logging) {
-      t.Log.push_back(from);
-      t.Log.push_back(cEnd);
-    }
-  }
-  if (variant != 2) {
-    ReverseExact(t, bStart, to);
-    if (t.Logging) {
-      t.Log.push_back(bStart);
-      t.Log.push_back(to);
-    }
-  }
-  const double after =
-      Dist(t, a, at(w + 1)) + Dist(t, at(w + lc), at(w + lc + 1)) + Dist(t, at(w + lb + lc), d);
-  Enqueue(t, a);
-  Enqueue(t, b1);
-  Enqueue(t, b2);
-  Enqueue(t, c1);
-  Enqueue(t, c2);
-  Enqueue(t, d);
-  return after - before;
-}
-
-void UndoLog(TImproveTour& t) {
-  for (size_t i = t.Log.size(); i >= 2; i -= 2) ReverseExact(t, t.Log[i - 2], t.Log[i - 1]);
-  t.Log.clear();
+ImproveOutcome SearchTour(const TImproveData& data, const TImproveControl& control,
+                          std::vector<int32_t>& order) {
+  if (data.N >= ListFrom) return TSearch<TwoLevelList>(data, control).Run(order);
+  return TSearch<ArrayTour>(data, control).Run(order);
 }

@@ -1,35 +1,107 @@
 #pragma once
 // Internals of the route improver, shared by its source files.
 //
-// The open path is held as a cycle closed by one fixed edge from the last
+// An open path is held as a cycle closed by one fixed edge from the last
 // node back to the first. No move ever removes that edge, so the two fixed
-// ends stay next to each other on the cycle, and a 2-opt move may reverse
-// whichever side of the cycle is shorter: at 10^6 nodes that keeps a move
-// far along the path at half the path's length or less, and moves between
-// neighbours on the route cost only their distance in positions.
+// ends stay next to each other on the cycle. A closed tour has no fixed edge.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-struct TImproveTour {
-  int32_t N = 0;              // nodes; ids are 0..N-1 in the order of the input route
-  std::vector<double> X, Y;   // coordinates, scaled into the unit square
-  std::vector<int32_t> Tour;  // Tour[p]: id at cycle position p
-  std::vector<int32_t> Pos;   // Pos[id]: its cycle position
-  std::vector<int32_t> Near;  // NearCount candidates per id, nearest first
+#include "improve/Improve.h"
+#include "improve/Metric.h"
+
+// The points and what the search may do with them. Ids are 0..N-1 in the
+// order of the input route.
+struct TImproveData {
+  int32_t N = 0;
+  std::vector<double> X, Y;  // scaled into the unit square for Euclidean, as given otherwise
+  EdgeMetric Metric = EdgeMetric::Euclidean;
+  std::vector<int32_t> Near;  // NearCount candidates per id
   int32_t NearCount = 0;
-  int32_t First = 0, Last = 0;  // the ends of the path; their cycle edge is fixed
-  // Moves reverse at most this many positions: on the solver's route some
-  // neighbours lie half the path apart, and at 10^6 nodes reversals that
-  // long took two thirds of the improver's time.
-  int32_t MaxReach = 0;
-  // Local search.
-  std::vector<int32_t> Queue;  // ids waiting to be looked at (ring buffer of N + 1)
-  std::vector<uint8_t> Queued;
-  int32_t QueueHead = 0, QueueTail = 0;
-  // Reversals made since the log was cleared, as (from, to) cycle positions.
-  bool Logging = false;
-  std::vector<int32_t> Log;
+  bool HasFixedEdge = true;     // an open path: the edge First-Last never goes
+  int32_t First = 0, Last = 0;  // ids of the ends
+  double MinGain = 1e-12;       // a move must gain more than rounding can invent
+
+  double Dist(int32_t a, int32_t b) const {
+    if (Metric == EdgeMetric::Euclidean) {
+      const double dx = X[a] - X[b];
+      const double dy = Y[a] - Y[b];
+      return std::sqrt(dx * dx + dy * dy);
+    }
+    return MetricDistance(Metric, X[a], Y[a], X[b], Y[b]);
+  }
+  bool Fixed(int32_t a, int32_t b) const {
+    return HasFixedEdge && ((a == First && b == Last) || (a == Last && b == First));
+  }
+};
+
+// When to stop and whom to tell.
+struct TImproveControl {
+  std::chrono::steady_clock::time_point Start;
+  double Seconds = 0;  // > 0: the whole run's limit
+  int64_t Kicks = -1;  // >= 0: exactly this many perturbations
+  uint64_t Seed = 1;
+  const std::atomic<bool>* Stop = nullptr;
+  void (*Progress)(double Elapsed, double Length) = nullptr;
+  double Scale = 1;  // progress lengths are the search's lengths times this
+};
+
+// The cycle as a plain array: cheapest for small sets, where reversing the
+// shorter side is short anyway.
+class ArrayTour {
+ public:
+  void Init(const std::vector<int32_t>& order) {
+    Tour = order;
+    Pos.assign(order.size(), 0);
+    for (int32_t i = 0; i < static_cast<int32_t>(order.size()); ++i) Pos[order[i]] = i;
+  }
+  int32_t Size() const { return static_cast<int32_t>(Tour.size()); }
+  int32_t Next(int32_t id) const {
+    const int32_t p = Pos[id] + 1;
+    return Tour[p == Size() ? 0 : p];
+  }
+  int32_t Prev(int32_t id) const {
+    const int32_t p = Pos[id];
+    return Tour[p == 0 ? Size() - 1 : p - 1];
+  }
+  bool Between(int32_t a, int32_t b, int32_t c) const {
+    const int32_t pa = Pos[a], pb = Pos[b], pc = Pos[c];
+    return pa <= pc ? pa <= pb && pb <= pc : pb >= pa || pb <= pc;
+  }
+  // Reverses the forward path from..to, or the rest of the cycle when shorter.
+  void Reverse(int32_t from, int32_t to) {
+    const int32_t n = Size();
+    int32_t i = Pos[from], j = Pos[to];
+    int32_t len = j - i;
+    if (len < 0) len += n;
+    len += 1;
+    if (2 * len > n) {
+      const int32_t f = j + 1 == n ? 0 : j + 1;
+      j = i == 0 ? n - 1 : i - 1;
+      i = f;
+      len = n - len;
+    }
+    for (int32_t k = len / 2; k > 0; --k) {
+      const int32_t a = Tour[i], b = Tour[j];
+      Tour[i] = b;
+      Pos[b] = i;
+      Tour[j] = a;
+      Pos[a] = j;
+      if (++i == n) i = 0;
+      if (--j < 0) j = n - 1;
+    }
+  }
+  std::vector<int32_t> Order(int32_t start) const {
+    std::vector<int32_t> order(Tour.size());
+    for (int32_t i = 0, p = Pos[start]; i < Size(); ++i, p = p + 1 == Size() ? 0 : p + 1) order[i] = Tour[p];
+    return order;
+  }
+
+ private:
+  std::vector<int32_t> Tour, Pos;
 };
 
 // Candidate lists: for every point its `count` nearest other points (fewer
@@ -37,21 +109,8 @@ struct TImproveTour {
 std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::vector<double>& y,
                                        int32_t count);
 
-inline double Dist(const TImproveTour& t, int32_t a, int32_t b) {
-  const double dx = t.X[a] - t.X[b];
-  const double dy = t.Y[a] - t.Y[b];
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-// Sets up Tour, Pos and the queue for the identity order 0..N-1.
-void InitTour(TImproveTour& t);
-// Adds an id to the queue unless it waits there already.
-void Enqueue(TImproveTour& t, int32_t id);
-// Improving moves from the queued ids until the queue is empty; returns the
-// summed change of length (negative or zero).
-double LocalSearch(TImproveTour& t, void (*tick)(void*), void* tickData);
-// A random double bridge on a short stretch of the path; queues the nodes it
-// touches and returns the change of length. `random` is a 64-bit state.
-double Perturb(TImproveTour& t, uint64_t& random);
-// Reverts every reversal in the log, newest first, and clears the log.
-void UndoLog(TImproveTour& t);
+// Improves the cycle 0, 1, ..., N-1 (closed by the fixed edge for an open
+// path): local search, then perturbations as the control says. Returns the
+// ids forward from First, and how the run ended.
+ImproveOutcome SearchTour(const TImproveData& data, const TImproveControl& control,
+                          std::vector<int32_t>& order);
