@@ -133,43 +133,21 @@ void RunSearch(SolverWorkspace& w, inar& target, int32_t offset) {
   w.BestOut = &target;
   SearchPath(w, w.Free.data(), 0, 0, n - 3, offset);
 }
-}  // namespace
-
-bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
-  const int32_t n = EndPos - StartPos + 1;
-  const int32_t K = w.K;
-  if (n < 4) return false;
-
-  if (n <= K) {
-    w.Path.resize(n);
-    w.Path[0] = Route[StartPos];
-    w.Path[n - 1] = Route[EndPos];
-    w.Free.assign(Route.begin() + StartPos + 1, Route.begin() + EndPos);
-    RunSearch(w, Route, StartPos);
-    return false;
-  }
-
-  SelectLeaders(w, StartPos, EndPos, K);
-  inar& leaders = w.Leaders;
-  if (K > 3) {
-    w.Path.resize(K);
-    w.Path[0] = leaders[0];
-    w.Path[K - 1] = leaders[K - 1];
-    w.Free.assign(leaders.begin() + 1, leaders.begin() + K - 1);
-    RunSearch(w, leaders, 0);
-  }
-
-  // Each inner node's gap and its place among the gap's two parts depend
-  // on that node alone, so long segments work them out in parallel; the
-  // rewrite then keeps route order within each part.
-  const int32_t inner = EndPos - StartPos - 1;
+// Sends every inner node of Route[startPos..endPos] to its part of a gap:
+// w.Bucket[i] for inner position i, -1 for a leader's position. Each node's
+// gap and its place among the gap's two parts depend on that node alone,
+// so long segments work them out in parallel.
+void AssignGaps(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
+  const int32_t k = w.K;
+  const inar& leaders = w.Leaders;
+  const int32_t inner = endPos - startPos - 1;
   if (inner >= BigSegment) std::vector<double>().swap(w.Square);  // selection is over
   GrowTo(w.Bucket, inner);
   int32_t* const bucket = w.Bucket.data();
-  const bool filtered = w.Filtered && K <= MaxFilteredK;
+  const bool filtered = w.Filtered && k <= MaxFilteredK;
   double leaderXY[2 * MaxFilteredK];
   if (filtered)
-    for (int32_t j = 0; j < K; ++j) {
+    for (int32_t j = 0; j < k; ++j) {
       leaderXY[2 * j] = static_cast<double>(Nodes[leaders[j]].X);
       leaderXY[2 * j + 1] = static_cast<double>(Nodes[leaders[j]].Y);
     }
@@ -177,7 +155,7 @@ bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
   // Slack is M^2 2^-44 (StreamSegment): 8 u M, twice the bound BeforeFiltered needs.
   const double coordError = 8 * 0x1p-53 * std::sqrt(w.Slack) * 0x1p22 * (1 + 1e-12);
   const double* const xy = w.XY.data() + 2;
-  const int32_t* const rp = Route.data() + StartPos + 1;
+  const int32_t* const rp = Route.data() + startPos + 1;
   ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) {
     for (int32_t i = lo; i < hi; ++i) {
       const int32_t v = rp[i];
@@ -190,13 +168,13 @@ bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
       // range) leave no nearest leader; such a node stays with the first
       // leader rather than being lost.
       const int32_t j =
-          std::max(filtered ? NearestFiltered(v, xy + 2 * i, leaderXY, leaders.data(), K, slack2)
-                            : NearestLeader(v, leaders.data(), K),
+          std::max(filtered ? NearestFiltered(v, xy + 2 * i, leaderXY, leaders.data(), k, slack2)
+                            : NearestLeader(v, leaders.data(), k),
                    0);
       if (j == 0) {
         bucket[i] = 0;
-      } else if (j == K - 1) {
-        bucket[i] = 2 * (K - 2);
+      } else if (j == k - 1) {
+        bucket[i] = 2 * (k - 2);
       } else {
         int32_t before = filtered ? BeforeFiltered(xy + 2 * i, &leaderXY[2 * (j - 1)], &leaderXY[2 * j],
                                                    &leaderXY[2 * (j + 1)], coordError)
@@ -209,37 +187,73 @@ bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
         if (before)
           bucket[i] = 2 * (j - 1) + 1;
         else
-          bucket[i] = j == K - 2 ? 2 * (K - 2) + 1 : 2 * j;
+          bucket[i] = j == k - 2 ? 2 * (k - 2) + 1 : 2 * j;
       }
     }
   });
+}
 
-  // Gap g is part 2g then part 2g+1. Gap 0: the nodes nearest the first
-  // leader, then those of inner leader 1 sent before it. Gap g: those of
-  // leader g sent after it, then those of leader g+1 sent before it. The
-  // last gap: the nodes nearest the last leader, then those of leader K-2
-  // sent after it.
-  std::vector<int32_t> start(2 * (K - 1) + 1, 0);
+// Rewrites Route[startPos..endPos] as leader, gap, leader, ..., keeping
+// route order within each part, and sets w.LeaderPos.
+//
+// Gap g is part 2g then part 2g+1. Gap 0: the nodes nearest the first
+// leader, then those of inner leader 1 sent before it. Gap g: those of
+// leader g sent after it, then those of leader g+1 sent before it. The
+// last gap: the nodes nearest the last leader, then those of leader K-2
+// sent after it.
+void RewriteGaps(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
+  const int32_t k = w.K;
+  const int32_t inner = endPos - startPos - 1;
+  const int32_t* const bucket = w.Bucket.data();
+  const int32_t* const rp = Route.data() + startPos + 1;
+  std::vector<int32_t> start(2 * (k - 1) + 1, 0);
   for (int32_t i = 0; i < inner; ++i)
     if (bucket[i] >= 0) ++start[bucket[i] + 1];
-  w.LeaderPos.resize(K);
-  w.LeaderPos[0] = StartPos;
-  w.LeaderPos[K - 1] = EndPos;
+  w.LeaderPos.resize(k);
+  w.LeaderPos[0] = startPos;
+  w.LeaderPos[k - 1] = endPos;
   int32_t at = 0;  // index into the inner positions
-  for (int32_t g = 0; g <= K - 2; ++g) {
+  for (int32_t g = 0; g <= k - 2; ++g) {
     const int32_t first = start[2 * g + 1], second = start[2 * g + 2];
     start[2 * g] = at;
     start[2 * g + 1] = at + first;
     at += first + second;
-    if (g < K - 2) w.LeaderPos[g + 1] = StartPos + 1 + at++;
+    if (g < k - 2) w.LeaderPos[g + 1] = startPos + 1 + at++;
   }
   GrowTo(w.Order, inner);
   int32_t* const order = w.Order.data();
   for (int32_t i = 0; i < inner; ++i)
     if (bucket[i] >= 0) order[start[bucket[i]]++] = rp[i];
-  for (int32_t g = 1; g <= K - 2; ++g) order[w.LeaderPos[g] - StartPos - 1] = leaders[g];
-  // Route[EndPos] already holds the last leader and is the next segment's
+  for (int32_t g = 1; g <= k - 2; ++g) order[w.LeaderPos[g] - startPos - 1] = w.Leaders[g];
+  // Route[endPos] already holds the last leader and is the next segment's
   // first position, which another thread may be reading: it is not written.
-  std::copy(order, order + inner, Route.begin() + StartPos + 1);
+  std::copy(order, order + inner, Route.begin() + startPos + 1);
+}
+}  // namespace
+
+bool SplitSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
+  const int32_t n = endPos - startPos + 1;
+  const int32_t k = w.K;
+  if (n < 4) return false;
+
+  if (n <= k) {
+    w.Path.resize(n);
+    w.Path[0] = Route[startPos];
+    w.Path[n - 1] = Route[endPos];
+    w.Free.assign(Route.begin() + startPos + 1, Route.begin() + endPos);
+    RunSearch(w, Route, startPos);
+    return false;
+  }
+
+  SelectLeaders(w, startPos, endPos, k);
+  if (k > 3) {
+    w.Path.resize(k);
+    w.Path[0] = w.Leaders[0];
+    w.Path[k - 1] = w.Leaders[k - 1];
+    w.Free.assign(w.Leaders.begin() + 1, w.Leaders.begin() + k - 1);
+    RunSearch(w, w.Leaders, 0);
+  }
+  AssignGaps(w, startPos, endPos);
+  RewriteGaps(w, startPos, endPos);
   return true;
 }

@@ -75,4 +75,4 @@ void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);
 void SelectLeaders(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
 void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
                 int32_t LastIndex, int32_t Offset);
-bool SplitSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);
+bool SplitSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos);
