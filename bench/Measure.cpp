@@ -56,7 +56,9 @@ void Solve(int32_t k, int threads) {
   SolveRoute();
 }
 
-int Run(const Case& c, int threads, bool withBaseLength) {
+// The case's own workload (save, load, peer, solve or solve and improve),
+// timed, and its line printed.
+int MeasureCase(const Case& c, int threads, bool withBaseLength) {
   char extra[512];
   if (c.What == Kind::Save) {
     const std::vector<TNode> nodes = CaseNodes(c);
@@ -147,7 +149,7 @@ bool HaveImprove() {
 
 int MeasureRun(const Case& c, int threads, bool withBaseLength) {
   try {
-    return Run(c, threads, withBaseLength);
+    return MeasureCase(c, threads, withBaseLength);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", c.Id, e.what());
     return 1;
