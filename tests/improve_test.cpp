@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "improve/Improve.h"
@@ -242,6 +245,142 @@ TEST(ImproveTest, ProgressReportsFinalLength) {
   ImproveOptions options;
   options.Kicks = 100;
   options.Progress = Record;
+  ImproveRoute(route, options);
+  EXPECT_GE(Reports, 1);
+  EXPECT_NEAR(LastReported, static_cast<double>(Length(route)), 1e-9);
+}
+
+}  // namespace
+
+// The driver for every core: a route long enough to be cut into stretches
+// (lowered with SegmentNodes so the sets stay small) on several threads.
+namespace {
+
+// Rows across the square, left to right: long, but with its moves nearby,
+// as a solver's route has them.
+std::vector<int32_t> StripRoute(int32_t n, uint64_t seed) {
+  std::vector<int32_t> route = ShuffledRoute(n, seed);
+  auto strip = [](int32_t id) { return static_cast<int>(Nodes[id].Y * 40); };
+  std::sort(route.begin() + 1, route.end() - 1, [&strip](int32_t a, int32_t b) {
+    return strip(a) != strip(b) ? strip(a) < strip(b) : Nodes[a].X < Nodes[b].X;
+  });
+  return route;
+}
+
+Extended TourLength(const std::vector<int32_t>& route, bool closed) {
+  Extended total = Length(route);
+  if (closed && route.size() > 1) total += Distance(route.back(), route.front());
+  return total;
+}
+
+// A permutation of the input that keeps its first node (and, open, its last).
+void ExpectValidRoute(const std::vector<int32_t>& route, const std::vector<int32_t>& input, bool closed) {
+  if (!closed) return ExpectValid(route, input);
+  ASSERT_EQ(route.size(), input.size());
+  std::vector<int32_t> a = route, b = input;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b) << "not a permutation of the input";
+  if (!route.empty()) {
+    EXPECT_EQ(route.front(), input.front());
+  }
+}
+
+// With 1, 2 and 3 threads the cut route is valid, shorter, and the same
+// route every time: the cut and each stretch's seed and kicks depend on the
+// route alone.
+TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
+  Load(RandomPoints(4000, 41));
+  const std::vector<int32_t> input = StripRoute(NodeCount, 3);
+  for (const bool closed : {false, true}) {
+    for (const int64_t kicks : {int64_t{-1}, int64_t{3000}}) {
+      SCOPED_TRACE(std::string(closed ? "closed" : "open") + (kicks < 0 ? "" : " with kicks"));
+      ImproveOptions options;
+      options.SegmentNodes = 500;
+      options.Kicks = kicks;
+      options.Seed = 7;
+      options.Closed = closed;
+      std::vector<int32_t> first;
+      for (const int32_t threads : {1, 2, 3}) {
+        options.Threads = threads;
+        std::vector<int32_t> route = input;
+        EXPECT_EQ(ImproveRoute(route, options), ImproveOutcome::Finished);
+        ExpectValidRoute(route, input, closed);
+        EXPECT_LT(TourLength(route, closed), TourLength(input, closed) * 0.9L);
+        if (threads == 1) {
+          first = route;
+        } else {
+          EXPECT_EQ(route, first) << threads << " threads";
+        }
+      }
+    }
+  }
+}
+
+// Cut into stretches of a few nodes, the degenerate sets still give valid
+// routes, never longer, the same on one thread as on three.
+TEST(ImproveParallelTest, DegenerateInputsCutIntoStretches) {
+  for (const DegenerateCase& c : DegenerateCases()) {
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(c.name + (closed ? " closed" : " open"));
+      Load(c.pts);
+      const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
+      ImproveOptions options;
+      options.SegmentNodes = 5;
+      options.Kicks = 200;
+      options.Closed = closed;
+      std::vector<int32_t> one = input, three = input;
+      options.Threads = 1;
+      ImproveRoute(one, options);
+      options.Threads = 3;
+      ImproveRoute(three, options);
+      ExpectValidRoute(one, input, closed);
+      EXPECT_EQ(one, three);
+      EXPECT_LE(TourLength(one, closed), TourLength(input, closed));
+    }
+  }
+}
+
+// A stop, set before the run or while its threads are busy, ends the run
+// with a valid route no longer than the input, and says so.
+TEST(ImproveParallelTest, StopEndsEveryThreadWithAValidRoute) {
+  Load(RandomPoints(20000, 43));
+  const std::vector<int32_t> input = StripRoute(NodeCount, 9);
+  for (const int32_t delayMs : {-1, 200}) {
+    SCOPED_TRACE(delayMs < 0 ? "stopped before" : "stopped while running");
+    std::atomic<bool> stop{delayMs < 0};
+    ImproveOptions options;
+    options.Seconds = 60;  // only the stop ends it
+    options.SegmentNodes = 2000;
+    options.Threads = 2;
+    options.Stop = &stop;
+    std::vector<int32_t> route = input;
+    std::thread stopper([&stop, delayMs] {
+      if (delayMs < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      stop = true;
+    });
+    const ImproveOutcome outcome = ImproveRoute(route, options);
+    stopper.join();
+    EXPECT_EQ(outcome, ImproveOutcome::Stopped);
+    ExpectValid(route, input);
+    if (delayMs < 0) {
+      EXPECT_EQ(route, input);
+    } else {
+      EXPECT_LT(Length(route), Length(input));
+    }
+  }
+}
+
+// The progress hook hears the cut route's final length too.
+TEST(ImproveParallelTest, ProgressReportsFinalLengthOfCutRoute) {
+  Load(RandomPoints(3000, 47));
+  std::vector<int32_t> route = StripRoute(NodeCount, 4);
+  ImproveOptions options;
+  options.SegmentNodes = 400;
+  options.Kicks = 500;
+  options.Progress = Record;
+  Reports = 0;
   ImproveRoute(route, options);
   EXPECT_GE(Reports, 1);
   EXPECT_NEAR(LastReported, static_cast<double>(Length(route)), 1e-9);
