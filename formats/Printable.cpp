@@ -4,15 +4,15 @@ namespace {
 // Long enough for any number a person would type, short enough for a line.
 constexpr std::size_t FieldBytes = 40;
 constexpr std::size_t MessageBytes = 400;
-}  // namespace
+constexpr std::size_t PathBytes = 300;
 
-std::string PrintableText(const std::string& text, std::size_t maxBytes, bool escapeHigh) {
+std::string Escaped(const std::string& text, std::size_t maxBytes, bool escapeHigh, bool escapeBackslash) {
   static const char Hex[] = "0123456789ABCDEF";
   std::string out;
   const std::size_t shown = text.size() > maxBytes ? maxBytes : text.size();
   for (std::size_t i = 0; i < shown; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
+    if (c == '\\' && escapeBackslash) {
       out += "\\\\";
     } else if (c < 32 || c == 127 || (escapeHigh && c >= 128)) {
       out += "\\x";
@@ -25,6 +25,13 @@ std::string PrintableText(const std::string& text, std::size_t maxBytes, bool es
   if (shown < text.size()) out += "...";
   return out;
 }
+}  // namespace
+
+std::string PrintableText(const std::string& text, std::size_t maxBytes, bool escapeHigh) {
+  return Escaped(text, maxBytes, escapeHigh, true);
+}
+
+std::string PrintablePath(const std::string& path) { return Escaped(path, PathBytes, false, false); }
 
 std::string PrintableMessage(const std::string& message) {
   static const std::string Tail = "' is not a valid floating point value";
@@ -33,5 +40,5 @@ std::string PrintableMessage(const std::string& message) {
     const std::string field = message.substr(1, message.size() - 1 - Tail.size());
     return "'" + PrintableText(field, FieldBytes, true) + Tail;
   }
-  return PrintableText(message, MessageBytes, false);
+  return Escaped(message, MessageBytes, false, false);
 }

@@ -8,11 +8,11 @@
 
 void RaiseFileError(int code) {
   switch (code) {
-    case 2: throw NorrevikError(ErrorKind::File, "File not found");
-    case 3: throw NorrevikError(ErrorKind::File, "Invalid filename");
-    case 4: throw NorrevikError(ErrorKind::File, "Too many open files");
-    case 5: throw NorrevikError(ErrorKind::File, "File access denied");
-    default: throw NorrevikError(ErrorKind::File, "I/O error " + std::to_string(code));
+    case 2: throw NorrevikError(ErrorKind::File, "File not found", code);
+    case 3: throw NorrevikError(ErrorKind::File, "Invalid filename", code);
+    case 4: throw NorrevikError(ErrorKind::File, "Too many open files", code);
+    case 5: throw NorrevikError(ErrorKind::File, "File access denied", code);
+    default: throw NorrevikError(ErrorKind::File, "I/O error " + std::to_string(code), code);
   }
 }
 
@@ -44,6 +44,7 @@ uint64_t DefaultTempDraw(uint64_t process) {
 }  // namespace
 
 uint64_t (*TempNameDraw)(uint64_t process) = DefaultTempDraw;
+void (*TempFileWatch)(const std::string& path, bool held) = nullptr;
 
 std::string TempNameBeside(const std::string& target, uint64_t process) {
   // A short leaf, not the target's name plus a suffix: a target name near the

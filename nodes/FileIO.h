@@ -16,6 +16,9 @@
 class FileReader {
  public:
   explicit FileReader(const std::string& path);
+  // Standard input, taken over: closing the reader closes it.
+  struct StandardInput {};
+  explicit FileReader(StandardInput);
   ~FileReader();
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
@@ -25,6 +28,8 @@ class FileReader {
   size_t Read(char* buffer, size_t capacity);
   // Closes now, so that a failed close is reported.
   void Close();
+  // What names the open file (see PathFacts::Identity); empty when unknown.
+  std::string Identity() const;
 
  private:
   std::string Path;
@@ -51,3 +56,65 @@ extern uint64_t (*TempNameDraw)(uint64_t process);
 // more than one hard link is rewritten in place so that all its names keep
 // sharing it (see the platform code for what that costs).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// --- What norrevik-route needs besides: facts about a path before anything
+// is written, files staged so that several are replaced together, and
+// targets that cannot be replaced (a device, a FIFO) written directly.
+
+enum class PathKind { Missing, Regular, Directory, Other };  // Other: a device, a FIFO, a socket
+
+struct PathFacts {
+  PathKind Kind = PathKind::Missing;
+  // No folder holds the path: its folder is missing, or is a file.
+  bool FolderMissing = false;
+  // Equal for two paths that name the same file, however they are spelled
+  // (symbolic links followed): device and inode, or on Windows the volume
+  // and file id; for a missing file, the same of its folder and its name.
+  std::string Identity;
+};
+
+// The facts of path, symbolic links followed; never raises.
+PathFacts ExaminePath(const std::string& path);
+
+// The identity of what this process's standard output writes to; empty when
+// it has none.
+std::string StandardOutputIdentity();
+
+// Called with a temporary file's path just before it is created (held
+// true) and just after it was renamed or removed (held false), so that a
+// signal handler may remove the files of writes in progress; nullptr: none.
+extern void (*TempFileWatch)(const std::string& path, bool held);
+
+// A file replaced by rename once its new content is whole on the disk: the
+// old content stays until Commit, and a StagedFile destroyed before Commit
+// removes its temporary file. The checks and errors are those of
+// WriteFileAtomically, except that a file with several hard links is
+// replaced like any other: its other names keep the old content.
+class StagedFile {
+ public:
+  explicit StagedFile(const std::string& path);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  // The next bytes of the new content.
+  void Append(const char* data, size_t size);
+  // Puts the new content on the disk and closes the temporary file.
+  void Finish();
+  // Renames the temporary file over the target (after Finish).
+  void Commit();
+  // Removes the temporary file now; the old file stays as it was.
+  void Discard();
+  const std::string& TempPath() const { return Temp; }
+
+ private:
+  std::string Path;    // as given, for the errors
+  std::string Target;  // symbolic links followed
+  std::string Temp;
+  void* Handle = nullptr;
+  bool Open = false;
+  bool Pending = false;  // Temp exists and is not yet renamed
+};
+
+// Writes bytes into an existing target that is not a regular file (a
+// device, a FIFO, a console), which has no folder entry to replace.
+void WriteToDevice(const std::string& path, const std::string& bytes);

@@ -166,56 +166,182 @@ void FileReader::Close() {
   if (::close(FdOf(Handle)) != 0) RaiseErrno(errno, Path);
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  const std::string target = FollowLinks(path);
-  struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
-  // Refuse what a direct write would refuse (a folder, an unwritable file)
-  // before anything is written. O_NONBLOCK: a FIFO must not hang the probe.
-  // The mode test: root may open a file without write bits, but Windows
-  // refuses a read-only file to everyone, and so does this program.
-  if (exists && S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) RaiseErrno(EACCES, path);
+FileReader::FileReader(StandardInput) : Path("-"), Handle(nullptr), Open(false) {
+  // A duplicate, so that closing the reader leaves descriptor 0 taken and a
+  // later open cannot land on it.
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) RaiseErrno(errno, Path);
+  Handle = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
+  Open = true;
+  struct stat st;
+  if (fstat(fd, &st) != 0) RaiseErrno(errno, Path);
+  if (S_ISDIR(st.st_mode)) RaiseErrno(EISDIR, Path);
+  if (S_ISREG(st.st_mode) && st.st_size > 0) Bytes = static_cast<uint64_t>(st.st_size);
+}
+
+namespace {
+
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(static_cast<uint64_t>(st.st_dev)) + ":" +
+         std::to_string(static_cast<uint64_t>(st.st_ino));
+}
+
+std::string FolderOf(const std::string& file) {
+  const size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// What a direct write would refuse (a folder, an unwritable file), refused
+// before anything is written. O_NONBLOCK: a FIFO must not hang the probe.
+// The mode test: root may open a file without write bits, but Windows
+// refuses a read-only file to everyone, and so does this program.
+void CheckReplaceable(const std::string& target, const std::string& path, const struct stat* old) {
+  if (old && S_ISREG(old->st_mode) && (old->st_mode & 0222) == 0) RaiseErrno(EACCES, path);
   const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (probe < 0) {
     if (errno != ENOENT) RaiseErrno(errno, path);
   } else {
     ::close(probe);
   }
-  if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) return RewriteInPlace(target, path, bytes);
+}
 
-  std::string temp;
+}  // namespace
+
+std::string FileReader::Identity() const {
+  struct stat st;
+  return Open && fstat(FdOf(Handle), &st) == 0 ? IdentityOf(st) : std::string();
+}
+
+PathFacts ExaminePath(const std::string& path) {
+  PathFacts facts;
+  std::string target;
+  try {
+    target = FollowLinks(path);
+  } catch (const NorrevikError&) {
+    target = path;
+  }
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) {
+    facts.Kind = S_ISREG(st.st_mode)   ? PathKind::Regular
+                 : S_ISDIR(st.st_mode) ? PathKind::Directory
+                                       : PathKind::Other;
+    facts.Identity = IdentityOf(st);
+    return facts;
+  }
+  struct stat folder;
+  if (target.empty() || stat(FolderOf(target).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+    facts.FolderMissing = true;
+    return facts;
+  }
+  facts.Identity = IdentityOf(folder) + "/" + target.substr(target.find_last_of('/') + 1);
+  return facts;
+}
+
+std::string StandardOutputIdentity() {
+  struct stat st;
+  return fstat(1, &st) == 0 ? IdentityOf(st) : std::string();
+}
+
+StagedFile::StagedFile(const std::string& path) : Path(path), Target(FollowLinks(path)) {
+  struct stat old;
+  const bool exists = stat(Target.c_str(), &old) == 0;
+  CheckReplaceable(Target, path, exists ? &old : nullptr);
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = TempNameBeside(target, static_cast<uint64_t>(getpid()));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) RaiseErrno(errno, path);
+    Temp = TempNameBeside(Target, static_cast<uint64_t>(getpid()));
+    if (TempFileWatch) TempFileWatch(Temp, true);
+    fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      if (TempFileWatch) TempFileWatch(Temp, false);
+      if (err != EEXIST || attempt == 100) RaiseErrno(err, path);
+    }
   }
-  FdGuard guard(fd);
-  const auto fail = [&](int err) {
-    guard.Close();
-    ::unlink(temp.c_str());
-    RaiseErrno(err, path);
-  };
+  Handle = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
+  Open = Pending = true;
   if (exists && S_ISREG(old.st_mode)) {
     // The owner carries over only when the saver may give it away (root);
     // otherwise the new file is the saver's, as any new file would be.
     const int kept = fchown(fd, old.st_uid, old.st_gid);
     (void)kept;
-    if (fchmod(fd, old.st_mode & 07777) != 0) fail(errno);
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+      const int err = errno;
+      Discard();
+      RaiseErrno(err, path);
+    }
   }
-  int err = 0;
-  if (!WriteAll(fd, bytes, err)) fail(err);
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() {
+  if (Open) ::close(FdOf(Handle));
+  Open = false;
+  if (!Pending) return;
+  Pending = false;
+  ::unlink(Temp.c_str());
+  if (TempFileWatch) TempFileWatch(Temp, false);
+}
+
+void StagedFile::Append(const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t written = ::write(FdOf(Handle), data + done, size - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int err = written < 0 ? errno : EIO;
+      Discard();
+      RaiseErrno(err, Path);
+    }
+    done += static_cast<size_t>(written);
+  }
+}
+
+void StagedFile::Finish() {
   // The data must be on the disk before the name points at it.
-  if (fsync(fd) != 0) fail(errno);
-  if (!guard.Close()) {
-    err = errno;
-    ::unlink(temp.c_str());
-    RaiseErrno(err, path);
+  const int fd = FdOf(Handle);
+  Open = false;
+  if (fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Discard();
+    RaiseErrno(err, Path);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
-    RaiseErrno(err, path);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    Discard();
+    RaiseErrno(err, Path);
   }
-  SyncFolderOf(target);
+}
+
+void StagedFile::Commit() {
+  if (::rename(Temp.c_str(), Target.c_str()) != 0) {
+    const int err = errno;
+    Discard();
+    RaiseErrno(err, Path);
+  }
+  Pending = false;
+  if (TempFileWatch) TempFileWatch(Temp, false);
+  SyncFolderOf(Target);
+}
+
+void WriteToDevice(const std::string& path, const std::string& bytes) {
+  // No O_CREAT and no O_TRUNC: the target exists and is no regular file.
+  FdGuard fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  if (fd.Get() < 0) RaiseErrno(errno, path);
+  int err = 0;
+  if (!WriteAll(fd.Get(), bytes, err)) RaiseErrno(err, path);
+  if (!fd.Close()) RaiseErrno(errno, path);
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  const std::string target = FollowLinks(path);
+  struct stat old;
+  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+    CheckReplaceable(target, path, &old);
+    return RewriteInPlace(target, path, bytes);
+  }
+  StagedFile file(path);
+  file.Append(bytes.data(), bytes.size());
+  file.Finish();
+  file.Commit();
 }

@@ -97,6 +97,7 @@ bool NodeTextReader::Feed(const char* p, const char* e) {
     }
     Held.append(p, lf);
     Line(Held.data(), Held.data() + Held.size());
+    ++LinesDone;
     Held.clear();
     HeldForeign = XRead = false;
     Cleaned = 0;
@@ -114,6 +115,7 @@ bool NodeTextReader::Feed(const char* p, const char* e) {
       return true;
     }
     Line(p, lf);
+    ++LinesDone;
     p = lf + 1;
   }
   return true;

@@ -25,6 +25,10 @@ class NodeTextReader {
   // The nodes, when the text has ended; a last line without LF is read here.
   std::vector<TNode> Finish();
 
+  // The 1-based number of the line being read: after an error from Feed or
+  // Finish, the refused line's.
+  uint64_t LineNumber() const { return LinesDone + 1; }
+
  private:
   void Line(const char* begin, const char* end);
   void Hold(const char* begin, const char* end);
@@ -36,7 +40,8 @@ class NodeTextReader {
   std::string Scratch;  // a line with stray CRs, without them
   std::string CutX;     // SeekBlank: the start of a refused X text
   uint64_t Hint;
-  uint64_t Consumed = 0;  // bytes fed so far
+  uint64_t Consumed = 0;   // bytes fed so far
+  uint64_t LinesDone = 0;  // lines ended by LF and read
   int Feeds = 0;
   bool HeldForeign = false;          // Held has a byte no accepted line has
   size_t Cleaned = 0;                // RefuseLongLine: Held[0, Cleaned) has no CR ...
