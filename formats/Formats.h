@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "improve/Metric.h"
 #include "solver/Unit1.h"
 
 // A .tsp file's nodes, in the order of their ids (id 1 is node 0), with
@@ -13,6 +14,9 @@
 struct TspFile {
   std::string Name;  // the NAME entry, or empty
   std::vector<TNode> Nodes;
+  // EDGE_WEIGHT_TYPE: the metric the file's tours are measured in. GEO
+  // files hold latitude and longitude (DDD.MM) in X and Y.
+  EdgeMetric Metric = EdgeMetric::Euc2D;
 };
 
 // Whether bytes (the start of a file is enough) open like a .tsp file: the
@@ -21,14 +25,26 @@ struct TspFile {
 bool LooksLikeTsp(const std::string& bytes);
 
 // Reads the header (NAME, TYPE : TSP, COMMENT, DIMENSION, EDGE_WEIGHT_TYPE
-// EUC_2D or CEIL_2D), then NODE_COORD_SECTION with DIMENSION lines "id x y"
+// EUC_2D, CEIL_2D, ATT or GEO), then NODE_COORD_SECTION with DIMENSION lines "id x y"
 // and an optional EOF. Raises a conversion error whose one-line message
 // names the line and what is wrong with it.
 TspFile ParseTspText(const std::string& bytes);
 
-// The TOUR file of an open route: NAME, COMMENT, TYPE : TOUR, DIMENSION,
-// TOUR_SECTION with the 1-based ids in route order, -1, EOF.
-std::string TourText(const std::string& name, const std::vector<int32_t>& route, Extended length);
+// A route's kind and lengths, as the TOUR file's COMMENT and the tool state them.
+struct RouteLengths {
+  bool Closed = false;               // a closed tour; else an open path with fixed ends
+  Extended Exact = 0;                // exact Euclidean, the closing edge included when Closed
+  const char* MetricName = nullptr;  // a .tsp file's EDGE_WEIGHT_TYPE; null for a node file
+  double InMetric = 0;               // the length in that metric
+};
+
+// "3.5 (exact Euclidean)", with ", 4 (EUC_2D)" when a metric is named.
+std::string RouteLengthsText(const RouteLengths& lengths);
+
+// The TOUR file: NAME, COMMENT (the kind of route, open or closed, and its
+// lengths), TYPE : TOUR, DIMENSION, TOUR_SECTION with the 1-based ids in
+// route order, -1, EOF.
+std::string TourText(const std::string& name, const std::vector<int32_t>& route, const RouteLengths& lengths);
 
 // An SVG picture of nodes and route: the route as a polyline, every node a
 // ring, the start a red and the end a blue disc, in the nodes' own

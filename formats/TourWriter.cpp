@@ -1,21 +1,42 @@
-// The TOUR file. The format was made for closed tours; readers that close
-// this one add the edge from the last node back to the first, so the
-// COMMENT says that the route is open and gives its own length.
+// The TOUR file. The format was made for closed tours, and readers add the
+// edge from the last node back to the first on their own; so the COMMENT
+// says which kind of route the file holds and gives the lengths, an open
+// path's without that edge.
+#include <cstdio>
 #include <string>
 
 #include "formats/Formats.h"
-#include "nodes/NumberText.h"
 #include "formats/Printable.h"
+#include "nodes/NumberText.h"
 
-std::string TourText(const std::string& name, const std::vector<int32_t>& route, Extended length) {
+std::string RouteLengthsText(const RouteLengths& lengths) {
+  std::string text = NumberToText(lengths.Exact) + " (exact Euclidean)";
+  if (lengths.MetricName) {
+    // The library's lengths are whole numbers, exact in a double up to 2^53.
+    char number[40];
+    std::snprintf(number, sizeof number, "%.0f", lengths.InMetric);
+    text += std::string(", ") + number + " (" + lengths.MetricName + ")";
+  }
+  return text;
+}
+
+std::string TourText(const std::string& name, const std::vector<int32_t>& route,
+                     const RouteLengths& lengths) {
   std::string text;
-  text.reserve(route.size() * 8 + 200);
+  text.reserve(route.size() * 8 + 300);
+  const std::string first = std::to_string(route.empty() ? 0 : route.front() + 1);
+  const std::string last = std::to_string(route.empty() ? 0 : route.back() + 1);
   // One line whatever the name holds: a line break in it would start a
   // header entry of its own.
   text += "NAME : " + PrintableText(name, 200, true) + "\n";
-  text += "COMMENT : open route from node " + std::to_string(route.empty() ? 0 : route.front() + 1) +
-          " to node " + std::to_string(route.empty() ? 0 : route.back() + 1) + ", length " +
-          NumberToText(length) + "\n";
+  if (lengths.Closed) {
+    text += "COMMENT : closed tour from node " + first + ", length " + RouteLengthsText(lengths) +
+            " with the edge back to node " + first + "\n";
+  } else {
+    text += "COMMENT : open path with fixed ends from node " + first + " to node " + last +
+            ", not a closed tour: length " + RouteLengthsText(lengths) + " without an edge back to node " +
+            first + "\n";
+  }
   text += "TYPE : TOUR\n";
   text += "DIMENSION : " + std::to_string(route.size()) + "\n";
   text += "TOUR_SECTION\n";

@@ -146,8 +146,9 @@ TspFile ParseTspText(const std::string& bytes) {
       if (dimension == 0)
         Refuse(number, "DIMENSION " + Quoted(value) + " is not a node count from 1 to 2147483646");
     } else if (key == "EDGE_WEIGHT_TYPE") {
-      if (upperValue != "EUC_2D" && upperValue != "CEIL_2D")
-        Refuse(number, "EDGE_WEIGHT_TYPE " + Quoted(value) + " is not supported, only EUC_2D and CEIL_2D");
+      if (!MetricFromName(upperValue, file.Metric))
+        Refuse(number,
+               "EDGE_WEIGHT_TYPE " + Quoted(value) + " is not supported, only EUC_2D, CEIL_2D, ATT and GEO");
       haveType = true;
     } else if (key == "NODE_COORD_TYPE") {
       if (upperValue != "TWOD_COORDS")

@@ -62,10 +62,10 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
     std::string text;
     std::string message;
   } cases[] = {
-      {Header("3", "GEO") + section + nodes,
-       "line 4: EDGE_WEIGHT_TYPE 'GEO' is not supported, only EUC_2D and CEIL_2D"},
+      {Header("3", "MAN_2D") + section + nodes,
+       "line 4: EDGE_WEIGHT_TYPE 'MAN_2D' is not supported, only EUC_2D, CEIL_2D, ATT and GEO"},
       {Header("3", "EXPLICIT") + "EDGE_WEIGHT_SECTION\n1 2 3\n",
-       "line 4: EDGE_WEIGHT_TYPE 'EXPLICIT' is not supported, only EUC_2D and CEIL_2D"},
+       "line 4: EDGE_WEIGHT_TYPE 'EXPLICIT' is not supported, only EUC_2D, CEIL_2D, ATT and GEO"},
       {"NAME : x\nTYPE : ATSP\n", "line 2: TYPE 'ATSP' is not TSP"},
       {"NAME : x\nTYPE : TSP\nEDGE_WEIGHT_TYPE : EUC_2D\n" + section + nodes,
        "line 4: NODE_COORD_SECTION before any DIMENSION"},
@@ -110,11 +110,15 @@ TEST(TspReader, ToldApartFromNodeFilesByTheFirstLine) {
 }
 
 TEST(TourWriter, WritesTheOpenRouteOneBased) {
-  EXPECT_EQ(TourText("demo", {0, 2, 1, 3}, 3.5L),
-            "NAME : demo\nCOMMENT : open route from node 1 to node 4, length 3.5\nTYPE : TOUR\n"
-            "DIMENSION : 4\nTOUR_SECTION\n1\n3\n2\n4\n-1\nEOF\n");
+  RouteLengths lengths;
+  lengths.Exact = 3.5L;
+  EXPECT_EQ(
+      TourText("demo", {0, 2, 1, 3}, lengths),
+      "NAME : demo\nCOMMENT : open path with fixed ends from node 1 to node 4, not a closed tour: length "
+      "3.5 (exact Euclidean) without an edge back to node 1\nTYPE : TOUR\n"
+      "DIMENSION : 4\nTOUR_SECTION\n1\n3\n2\n4\n-1\nEOF\n");
   // A name from a file must not break the header into two entries.
-  const std::string tour = TourText("a\nTYPE : X", {0}, 0);
+  const std::string tour = TourText("a\nTYPE : X", {0}, RouteLengths{});
   EXPECT_EQ(tour.substr(0, tour.find('\n')), "NAME : a\\x0ATYPE : X");
 }
 
@@ -175,6 +179,71 @@ TEST(Printable, BinaryBytesAreEscapedAndLongFieldsCut) {
   EXPECT_EQ(PrintableMessage("'" + longField + "' is not a valid floating point value"),
             "'" + std::string(40, '7') + "...' is not a valid floating point value");
   EXPECT_EQ(PrintableMessage("File not found"), "File not found");
+}
+
+// --- The .tsp library's metrics, read from the file and summed over a route.
+
+// Route 0, 1, ..., n-1 through the file's nodes, in the metric it names.
+double FileRouteLength(const TspFile& file, bool closed) {
+  std::vector<double> x, y;
+  std::vector<int32_t> route;
+  for (const TNode& node : file.Nodes) {
+    route.push_back(static_cast<int32_t>(x.size()));
+    x.push_back(static_cast<double>(node.X));
+    y.push_back(static_cast<double>(node.Y));
+  }
+  return MetricRouteLength(file.Metric, x, y, route, closed);
+}
+
+TEST(TspMetric, RouteLengthsInEachMetricMatchHandComputedOnes) {
+  // Edges of the plane set: 5.325 (sqrt 28.36), 7, 4.4, 2.5, closing 12.5.
+  // EUC_2D rounds each to the nearest integer, halves up (2.5 -> 3);
+  // CEIL_2D rounds up; ATT takes sqrt(d^2 / 10) and rounds up where rounding
+  // to the nearest went down: 1.684 -> 2, 2.214 -> 3, 1.391 -> 2, 0.791 -> 1,
+  // 3.953 -> 4.
+  const std::string plane = "1 0 0\n2 3 4.4\n3 10 4.4\n4 10 0\n5 12.5 0\n";
+  // GEO: DDD.MM latitude and longitude; -1.30 is 1.5 degrees south. Great
+  // circle lengths with the library's pi and radius 6378.388, each plus one
+  // and truncated: 166.99 -> 167, 111.32 -> 112, 55.65 -> 56, closing
+  // 283.82 -> 284.
+  const std::string globe = "1 -1.30 0\n2 0 0\n3 1.00 0\n4 1.00 0.30\n";
+  const struct {
+    const char* type;
+    const std::string& nodes;
+    EdgeMetric metric;
+    double open, closed;
+  } cases[] = {
+      {"EUC_2D", plane, EdgeMetric::Euc2D, 5 + 7 + 4 + 3, 5 + 7 + 4 + 3 + 13},
+      {"CEIL_2D", plane, EdgeMetric::Ceil2D, 6 + 7 + 5 + 3, 6 + 7 + 5 + 3 + 13},
+      {"ATT", plane, EdgeMetric::Att, 2 + 3 + 2 + 1, 2 + 3 + 2 + 1 + 4},
+      {"geo", globe, EdgeMetric::Geo, 167 + 112 + 56, 167 + 112 + 56 + 284},
+  };
+  for (const auto& c : cases) {
+    const std::string count = c.nodes == plane ? "5" : "4";
+    const TspFile file = ParseTspText(Header(count, c.type) + "NODE_COORD_SECTION\n" + c.nodes);
+    EXPECT_EQ(file.Metric, c.metric) << c.type;
+    EXPECT_EQ(FileRouteLength(file, false), c.open) << c.type;
+    EXPECT_EQ(FileRouteLength(file, true), c.closed) << c.type;
+  }
+}
+
+TEST(TourWriter, SaysWhichKindOfRouteItHoldsAndItsMetricLength) {
+  RouteLengths lengths;
+  lengths.Closed = true;
+  lengths.Exact = 31.5L;
+  lengths.MetricName = "EUC_2D";
+  lengths.InMetric = 32;
+  const std::string tour = TourText("t5", {0, 1, 2, 3, 4}, lengths);
+  EXPECT_EQ(
+      tour.substr(0, tour.find("TYPE")),
+      "NAME : t5\nCOMMENT : closed tour from node 1, length 31.5 (exact Euclidean), 32 (EUC_2D) with the "
+      "edge back to node 1\n");
+  lengths.Closed = false;
+  const std::string open = TourText("t5", {0, 2, 1, 3, 4}, lengths);
+  EXPECT_NE(open.find("COMMENT : open path with fixed ends from node 1 to node 5, not a closed tour: length "
+                      "31.5 (exact Euclidean), 32 (EUC_2D) without an edge back to node 1\n"),
+            std::string::npos)
+      << open;
 }
 
 }  // namespace

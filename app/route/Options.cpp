@@ -11,16 +11,23 @@ namespace {
 const char* const HelpHead =
     "usage: norrevik-route FILE K [options]\n"
     "\n"
-    "Finds a short open route through the points of FILE: from the first point\n"
-    "to the last, every other point once. Prints the route length, then the\n"
-    "route, one point index (0-based, in file order) a line; the solve time\n"
-    "goes to stderr.\n"
+    "Finds a short open path through the points of FILE: from the first point\n"
+    "to the last, every other point once (with --closed: a closed tour from\n"
+    "the first point). Prints the route's exact Euclidean length (a closed\n"
+    "tour's with the edge back to the first point), then the route, one point\n"
+    "index (0-based, in file order) a line. stderr gets the solve time and a\n"
+    "line that names the kind of route and its lengths:\n"
+    "  route: open path with fixed ends, length L (exact Euclidean)[, M (TYPE)]\n"
+    "  route: closed tour, length L (exact Euclidean)[, M (TYPE)]\n"
     "\n"
     "FILE  a node file (one point a line: X, a blank, Y; \".\" as the decimal\n"
     "      separator) or a .tsp file (NODE_COORD_SECTION, EDGE_WEIGHT_TYPE\n"
-    "      EUC_2D or CEIL_2D), told apart by the extension .tsp or by a\n"
-    "      \"KEY : VALUE\" first line. Lengths are plain Euclidean, in the\n"
-    "      file's own units, never rounded.\n"
+    "      EUC_2D, CEIL_2D, ATT or GEO), told apart by the extension .tsp or\n"
+    "      by a \"KEY : VALUE\" first line. The solve is Euclidean on the\n"
+    "      coordinates as written (GEO: latitude and longitude taken as plane\n"
+    "      coordinates); for a .tsp file the length in the file's own metric\n"
+    "      (M above: each edge a whole number as the library defines it) is\n"
+    "      given too, and --improve shortens that length.\n"
     "K     groups per split, at least 3 (13 in the window). Larger is\n"
     "      shorter and slower; past about 20 much slower.\n"
     "\n"
@@ -141,18 +148,46 @@ std::string AskVersion(const std::string&, bool, RouteOptions& options) {
   return "";
 }
 
+std::string SetClosed(const std::string&, bool, RouteOptions& options) {
+  options.Closed = true;
+  return "";
+}
+
+std::string SetTimeLimit(const std::string& value, bool, RouteOptions& options) {
+  if (!ParseSeconds(value, options.TimeLimit))
+    return "--time-limit takes a number of seconds from 0 to 1000000, not " + Shown(value);
+  return "";
+}
+
 const OptionEntry OptionTable[] = {
     {"--threads", "N", ValueKind::Needed, SetThreads, "solver threads, 1 to 256 (default: one per core)\n"},
+    {"--closed", "", ValueKind::None, SetClosed,
+     "a closed tour through all points from the first one:\n"
+     "the solver's path closed by its last edge; with\n"
+     "--improve no edge is fixed. Default: the open path\n"
+     "from the first to the last point (fixed ends), as\n"
+     "in the window\n"},
     {"--improve", "[=SECONDS]", ValueKind::AttachedOnly, SetImprove,
      "shorten the route after the solve with 2-opt and\n"
      "Or-opt moves, then as many perturbations as the\n"
      "route has points (fewer past 28571 points); with\n"
-     "=SECONDS, perturb for SECONDS instead (0 to\n"
-     "1000000, fractions allowed; 0: the moves alone);\n"
-     "the first and last point stay\n"},
+     "=SECONDS, improve for SECONDS in all, the moves\n"
+     "included (0 to 1000000, fractions allowed; 0: the\n"
+     "moves alone); the first point stays first, and\n"
+     "without --closed the last stays last\n"},
     {"--kicks", "N", ValueKind::Needed, SetKicks,
      "perturb exactly N times instead of for SECONDS: the\n"
      "same N and seed give the same route (implies --improve)\n"},
+    {"--time-limit", "SECONDS", ValueKind::Needed, SetTimeLimit,
+     "bound the run after reading (solve, improvement,\n"
+     "writing) to SECONDS (0 to 1000000): the improvement\n"
+     "gets what the solve left, less an estimate for the\n"
+     "writing. The solve cannot stop part-way: when it\n"
+     "alone passes the limit it still finishes, the\n"
+     "improvement is skipped, the route is written and\n"
+     "stderr says so. With --kicks the count decides;\n"
+     "the limit only stops a run that would pass it, and\n"
+     "stderr says so (that route is not reproducible)\n"},
     {"--seed", "N", ValueKind::Needed, SetSeed, "seed of the perturbations, 0 to 2^64-1 (default 1)\n"},
     {"--tour", "FILE", ValueKind::Needed, SetPath<&RouteOptions::TourPath>,
      "also write the route as a TOUR file (1-based ids)\n"},

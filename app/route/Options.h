@@ -19,6 +19,8 @@ struct RouteOptions {
   uint64_t Seed = 1;                     // --seed
   int64_t Kicks = -1;                    // --kicks; -1: perturb by time
   bool Quiet = false;                    // --quiet: no progress line
+  bool Closed = false;                   // --closed: a closed tour instead of the open path
+  double TimeLimit = -1;                 // --time-limit: seconds for the run after reading; -1: none
   ParseResult Asked = ParseResult::Run;  // --help or --version, which end parsing at once
 };
 

@@ -1,82 +1,197 @@
 #include "app/route/Progress.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
+#include <windows.h>
 #define NORREVIK_ISATTY _isatty
-#define NORREVIK_FILENO _fileno
+#define NORREVIK_WRITE _write
 #else
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #define NORREVIK_ISATTY isatty
-#define NORREVIK_FILENO fileno
+#define NORREVIK_WRITE write
 #endif
 
 #include "solver/Clock.h"
 
 namespace {
-bool Enabled = false;
-SteadyClock::time_point Start;
-SteadyClock::time_point LastShown;
-std::size_t ShownWidth = 0;  // characters of the line on screen, 0 when none
+constexpr int ErrorFd = 2;
+// Widest line ever drawn; wider terminals get this much.
+constexpr std::size_t MaxWidth = 400;
+// Redraws a second: the clock on the line must visibly move.
+constexpr std::chrono::milliseconds TickPeriod(250);
+// No line in the first tenth: a run that ends at once leaves no flicker.
+constexpr std::chrono::milliseconds FirstDraw(100);
 
-// At most ten lines a second, and none in the first tenth: a run that ends
-// at once leaves no flicker behind.
-bool Due() {
-  if (!Enabled) return false;
-  const SteadyClock::time_point now = SteadyClock::now();
-  if (now - Start < std::chrono::milliseconds(100) || now - LastShown < std::chrono::milliseconds(100))
-    return false;
-  LastShown = now;
-  return true;
+// What the line shows, as last reported.
+struct ProgressState {
+  bool Improving = false;
+  int32_t Pass = 0;
+  int64_t Settled = 0, Total = 0;
+  double Length = 0;
+};
+
+std::mutex StateLock;
+std::condition_variable TickWait;
+ProgressState State;
+bool Stopping = false;
+std::thread Ticker;
+SteadyClock::time_point Start;
+
+// The signal handler's view: it may read atomics and write(2), nothing more.
+std::atomic<bool> Silenced{true};
+std::atomic<bool> Drawing{false};
+std::atomic<std::size_t> ShownWidth{0};  // characters of the line on screen, 0 when none
+// '\r' and MaxWidth blanks, filled once: the signal handler writes a prefix of it.
+char Blanks[MaxWidth + 1];
+
+void WriteAll(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const auto wrote = NORREVIK_WRITE(ErrorFd, bytes, static_cast<unsigned>(size));
+    if (wrote <= 0) return;
+    bytes += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
 }
 
-void Show(const char* text) {
-  std::string line = "\r";
-  line += text;
-  const std::size_t width = line.size() - 1;
+// Columns of the terminal on stderr, read anew for every line: a resized
+// window cuts the next line to its new width. 80 when it cannot be told.
+std::size_t TerminalWidth() {
+#ifdef _WIN32
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+#else
+  winsize size{};
+  if (ioctl(ErrorFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+  return 80;
+}
+
+std::string LineText(const ProgressState& state, double seconds) {
+  char text[160];
+  if (state.Improving) {
+    std::snprintf(text, sizeof text, " improving, length %.10g, %.1f s", state.Length, seconds);
+  } else {
+    const int percent = state.Total > 0 ? static_cast<int>(state.Settled * 100 / state.Total) : 0;
+    std::snprintf(text, sizeof text, " pass %d, %d%% placed, %.1f s", static_cast<int>(state.Pass), percent,
+                  seconds);
+  }
+  return text;
+}
+
+// Rewrites the line. A line as wide as the terminal would wrap on some
+// terminals, and a wrapped line cannot be rewritten with "\r": one column
+// stays free.
+void Draw(const std::string& text) {
+  const std::size_t columns = TerminalWidth();
+  std::size_t width = text.size();
+  const std::size_t fit = columns > 1 ? columns - 1 : 0;
+  if (width > fit) width = fit;
+  if (width > MaxWidth) width = MaxWidth;
+  std::string line = "\r" + text.substr(0, width);
   // Blanks over what is left of a longer earlier line.
-  if (width < ShownWidth) line.append(ShownWidth - width, ' ');
-  ShownWidth = width > ShownWidth ? width : ShownWidth;
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  const std::size_t shown = ShownWidth.load();
+  const std::size_t cover = shown < fit ? shown : fit;
+  if (width < cover) line.append(cover - width, ' ');
+  // Checked after Drawing is set, as the signal handler sets Silenced
+  // before it looks at Drawing: one of the two always sees the other.
+  Drawing.store(true);
+  if (!Silenced.load()) {
+    WriteAll(line.data(), line.size());
+    ShownWidth.store(width > cover ? width : cover);
+  }
+  Drawing.store(false);
+}
+
+void Tick() {
+  std::unique_lock<std::mutex> lock(StateLock);
+  if (TickWait.wait_for(lock, FirstDraw, [] { return Stopping; })) return;
+  for (;;) {
+    const ProgressState state = State;
+    lock.unlock();
+    Draw(LineText(state, SecondsSince(Start)));
+    lock.lock();
+    if (TickWait.wait_for(lock, TickPeriod, [] { return Stopping; })) return;
+  }
 }
 }  // namespace
 
 void StartProgress(bool quiet) {
-  Enabled = !quiet && NORREVIK_ISATTY(NORREVIK_FILENO(stderr));
+  EndProgress();
   Start = SteadyClock::now();
-  LastShown = Start - std::chrono::seconds(1);
-  ShownWidth = 0;
+  State = ProgressState{};
+  if (quiet || !NORREVIK_ISATTY(ErrorFd)) return;
+  Blanks[0] = '\r';
+  for (std::size_t i = 1; i <= MaxWidth; ++i) Blanks[i] = ' ';
+  Stopping = false;
+  Silenced.store(false);
+#ifndef _WIN32
+  // The ticker takes no signals: a handler that waits for its write to end
+  // must never run on it.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+#endif
+  Ticker = std::thread(Tick);
+#ifndef _WIN32
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
 }
 
 void ShowSolveProgress(int32_t Pass, int64_t Settled, int64_t Total) {
-  if (!Due()) return;
-  const int percent = Total > 0 ? static_cast<int>(Settled * 100 / Total) : 100;
-  char text[96];
-  std::snprintf(text, sizeof text, " pass %d, %d%% placed, %.1f s", static_cast<int>(Pass), percent,
-                SecondsSince(Start));
-  Show(text);
+  std::lock_guard<std::mutex> lock(StateLock);
+  State.Improving = false;
+  State.Pass = Pass;
+  State.Settled = Settled;
+  State.Total = Total;
 }
 
 void ShowImproveProgress(double Elapsed, double Length) {
-  // The time of the whole run, not of this phase: the clock on the line
+  // The line shows the time of the whole run, not of this phase: its clock
   // never runs backward.
   static_cast<void>(Elapsed);
-  if (!Due()) return;
-  char text[96];
-  std::snprintf(text, sizeof text, " improving, length %.6g, %.1f s", Length, SecondsSince(Start));
-  Show(text);
+  std::lock_guard<std::mutex> lock(StateLock);
+  State.Improving = true;
+  State.Length = Length;
 }
 
 void EndProgress() {
-  if (ShownWidth > 0) {
-    std::fputs(("\r" + std::string(ShownWidth, ' ') + "\r").c_str(), stderr);
-    std::fflush(stderr);
+  if (Ticker.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(StateLock);
+      Stopping = true;
+    }
+    TickWait.notify_all();
+    Ticker.join();
   }
-  ShownWidth = 0;
-  Enabled = false;
+  Silenced.store(true);
+  const std::size_t shown = ShownWidth.exchange(0);
+  if (shown > 0) {
+    WriteAll(Blanks, shown + 1);
+    WriteAll("\r", 1);
+  }
+}
+
+void EraseProgressFromSignal() {
+  Silenced.store(true);
+  // The ticker runs with signals blocked, so this never waits for itself.
+  while (Drawing.load()) {
+  }
+  const std::size_t shown = ShownWidth.exchange(0);
+  if (shown > 0) {
+    WriteAll(Blanks, shown + 1);
+    WriteAll("\r", 1);
+  }
 }

@@ -1,13 +1,22 @@
 #pragma once
-// The progress line of long runs: one line on stderr, rewritten in place,
-// only when stderr is a terminal, erased when the run is done.
+// The progress line of long runs: one line on stderr, rewritten in place
+// by a ticker thread (so its clock runs on inside a long pass or search),
+// never wider than the terminal, only when stderr is a terminal, erased
+// when the run is done.
 #include <cstdint>
 
-// Turns the line on (unless quiet or stderr is no terminal) and starts the clock.
+// Turns the line on (unless quiet or stderr is no terminal), starts the
+// clock and the ticker.
 void StartProgress(bool quiet);
-// The solver's hook (SolverPlatform::ReportProgress): pass, share placed, time.
+// The solver's hook (SolverPlatform::ReportProgress): pass, share placed.
 void ShowSolveProgress(int32_t Pass, int64_t Settled, int64_t Total);
-// The improver's hook (ImproveOptions::Progress): length so far, time.
+// The improver's hook (ImproveOptions::Progress): the current length. Any
+// thread may call it.
 void ShowImproveProgress(double Elapsed, double Length);
-// Erases the line, if one was shown; call before anything else goes to stderr.
+// Stops the ticker and erases the line, if one was shown; call before
+// anything else goes to stderr. Once it returns nothing more is drawn.
 void EndProgress();
+// Erases the line from a signal handler (or a console control handler):
+// only atomics and write(2) on a buffer made in advance. Nothing is drawn
+// after it, until the next StartProgress.
+void EraseProgressFromSignal();

@@ -68,12 +68,15 @@ std::string BaseName(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// Reads the input into Nodes; returns whether it was a .tsp file and its name.
-bool LoadInput(const std::string& path, std::string& name) {
+// Reads the input into Nodes; returns whether it was a .tsp file, its name
+// and the metric its tours are judged in (Euclidean for a node file).
+bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric) {
   name = BaseName(path);
+  metric = EdgeMetric::Euclidean;
   if (HasTspExtension(path) || LooksLikeTsp(FileHead(path))) {
     TspFile file = ParseTspText(ReadWholeFile(path));
     if (!file.Name.empty()) name = file.Name;
+    metric = file.Metric;
     Nodes = std::move(file.Nodes);
     return true;
   }
@@ -95,25 +98,75 @@ bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
   return !SolveError;
 }
 
-// Improves Route as the options ask; returns the seconds it took.
-double ImproveSolved(const RouteOptions& options) {
+// Route's kind and lengths: exact as the solve totals it, so that an
+// improved and a plain route compare on the same measure, and in the .tsp
+// file's metric, which the library's published lengths use.
+RouteLengths MeasureRoute(bool closed, EdgeMetric metric) {
+  RouteLengths lengths;
+  lengths.Closed = closed;
+  lengths.Exact = RouteLength(Route);
+  if (closed && NodeCount > 1) lengths.Exact += Distance(Route.back(), Route.front());
+  if (metric != EdgeMetric::Euclidean) {
+    std::vector<double> x(Nodes.size()), y(Nodes.size());
+    for (std::size_t i = 0; i < Nodes.size(); ++i) {
+      x[i] = static_cast<double>(Nodes[i].X);
+      y[i] = static_cast<double>(Nodes[i].Y);
+    }
+    lengths.MetricName = MetricName(metric);
+    lengths.InMetric = MetricRouteLength(metric, x, y, Route, closed);
+  }
+  return lengths;
+}
+
+// Seconds kept back from a time limit for measuring and writing the route:
+// a rough bound of what printing it and writing each file asked for takes.
+double WritingReserve(const RouteOptions& options) {
+  const int outputs = 1 + !options.TourPath.empty() + !options.SvgPath.empty() + !options.PicturePath.empty();
+  return 0.05 + 3e-7 * outputs * static_cast<double>(NodeCount);
+}
+
+// Improves Route as the options ask, within what the time limit leaves
+// after `left` seconds; returns the seconds it took (-1: skipped) and sets
+// note to what the limit did, if anything.
+double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left, std::string& note) {
   ImproveOptions improve;
   improve.Seed = options.Seed;
-  if (options.Kicks >= 0) {
-    improve.Kicks = options.Kicks;
-  } else if (options.ImproveSeconds >= 0) {
-    improve.Seconds = options.ImproveSeconds;
-  } else {
+  improve.Metric = metric;
+  improve.Closed = options.Closed;
+  const bool limited = options.TimeLimit >= 0;
+  if (limited && left <= 0) {
+    note = "the solve used it up; the route is not improved";
+    return -1;
+  }
+  int64_t count = options.Kicks;
+  if (count < 0 && options.ImproveSeconds < 0) {
     // Neither a time nor a count: a count that grows with the route, so
     // that the result does not depend on the machine's speed.
-    improve.Kicks = DefaultKicks(NodeCount);
+    count = DefaultKicks(NodeCount);
+  }
+  if (count >= 0) {
+    improve.Kicks = count;
+    if (limited) improve.Seconds = left;
+  } else if (!limited || options.ImproveSeconds < left) {
+    improve.Seconds = options.ImproveSeconds;
+  } else {
+    // Seconds 0 means the local search alone without a clock; a count of no
+    // perturbations keeps it that and still lets the clock cut it short.
+    if (options.ImproveSeconds == 0) improve.Kicks = 0;
+    improve.Seconds = left;
+    char text[120];
+    std::snprintf(text, sizeof text, "it left the improvement %.3f of its %g s", left,
+                  options.ImproveSeconds);
+    note = text;
   }
   improve.Progress = ShowImproveProgress;
+  const RouteLengths before = MeasureRoute(options.Closed, metric);
+  ShowImproveProgress(0, before.MetricName ? before.InMetric : static_cast<double>(before.Exact));
   const SteadyClock::time_point start = SteadyClock::now();
-  ImproveRoute(Route, improve);
-  // The length exactly as the solve totals it, so that an improved and a
-  // plain route compare on the same measure.
-  TotalDistance = RouteLength(Route);
+  if (ImproveRoute(Route, improve) == ImproveOutcome::TimeUp)
+    note = count > 0 ? "it stopped the improvement before its " + std::to_string(count) +
+                           " perturbations; another run may give another route"
+                     : "it stopped the improvement's local search";
   return SecondsSince(start);
 }
 
@@ -129,7 +182,8 @@ std::string PictureBytes(bool tsp) {
 
 // Writes the files the options ask for, in order, each whole or not at all;
 // false with error set at the first that fails.
-bool WriteOutputs(const RouteOptions& options, bool tsp, const std::string& name, std::string& error) {
+bool WriteOutputs(const RouteOptions& options, bool tsp, const std::string& name, const RouteLengths& lengths,
+                  std::string& error) {
   const auto write = [&](const std::string& path, const auto& make) -> bool {
     if (path.empty()) return true;
     try {
@@ -141,13 +195,15 @@ bool WriteOutputs(const RouteOptions& options, bool tsp, const std::string& name
     }
   };
   return write(options.PicturePath, [&] { return PictureBytes(tsp); }) &&
-         write(options.TourPath, [&] { return TourText(name, Route, TotalDistance); }) &&
+         write(options.TourPath, [&] { return TourText(name, Route, lengths); }) &&
          write(options.SvgPath, [&] { return SvgText(Nodes, Route); });
 }
 
-// The length, then the route, one index a line; false when stdout failed.
-bool PrintRoute() {
-  std::printf("%.21Lg\n", TotalDistance);
+// The exact length (a closed tour's with its closing edge), then the route,
+// one index a line; false when stdout failed. The first line stays the
+// number alone: the kind of route and the metric's length go to stderr.
+bool PrintRoute(const RouteLengths& lengths) {
+  std::printf("%.21Lg\n", lengths.Exact);
   for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
   return std::fflush(stdout) == 0;
 }
@@ -166,8 +222,9 @@ int RunTool(int argc, char** argv) {
   const std::string& input = options.InputPath;
   bool tsp = false;
   std::string name;
+  EdgeMetric metric = EdgeMetric::Euclidean;
   try {
-    tsp = LoadInput(input, name);
+    tsp = LoadInput(input, name, metric);
   } catch (const NorrevikError& e) {
     return Fail(ShownPath(input) + ": " + PrintableMessage(e.what()),
                 e.Kind == ErrorKind::OutOfMemory ? ExitFailed : ExitBadInput);
@@ -175,16 +232,31 @@ int RunTool(int argc, char** argv) {
   NodeCount = static_cast<int32_t>(Nodes.size());
   if (NodeCount == 0) return Fail(ShownPath(input) + ": the file holds no nodes", ExitBadInput);
 
+  // --time-limit counts from here: the reading is done.
+  const SteadyClock::time_point runStart = SteadyClock::now();
   StartProgress(options.Quiet);
   double solveSeconds = 0;
   if (!SolveLoaded(options, solveSeconds)) return Fail(SolveError, ExitFailed);
-  const double improveSeconds = options.Improve ? ImproveSolved(options) : -1;
+  std::string limitNote;
+  const double left = options.TimeLimit - SecondsSince(runStart) - WritingReserve(options);
+  const double improveSeconds = options.Improve ? ImproveSolved(options, metric, left, limitNote) : -1;
+  const RouteLengths lengths = MeasureRoute(options.Closed, metric);
   EndProgress();
 
-  if (!WriteOutputs(options, tsp, name, error)) return Fail(error, ExitFailed);
-  if (!PrintRoute()) return Fail("the route could not be written to the standard output", ExitFailed);
+  if (!WriteOutputs(options, tsp, name, lengths, error)) return Fail(error, ExitFailed);
+  if (!PrintRoute(lengths)) return Fail("the route could not be written to the standard output", ExitFailed);
   std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
   if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
+  std::fprintf(stderr, "route: %s, length %s\n", options.Closed ? "closed tour" : "open path with fixed ends",
+               RouteLengthsText(lengths).c_str());
+  if (options.TimeLimit >= 0) {
+    const double total = SecondsSince(runStart);
+    if (!limitNote.empty()) std::fprintf(stderr, "time limit: %s\n", limitNote.c_str());
+    if (total > options.TimeLimit)
+      std::fprintf(stderr, "time limit: the run took %.3f s, past the limit of %g s%s\n", total,
+                   options.TimeLimit,
+                   solveSeconds > options.TimeLimit ? ": the solve cannot stop part-way" : "");
+  }
   return 0;
 }
 
