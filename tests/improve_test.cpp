@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "improve/Improve.h"
+#include "improve/ImprovePath.h"
+#include "improve/Metric.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -248,6 +250,240 @@ TEST(ImproveTest, ProgressReportsFinalLength) {
   ImproveRoute(route, options);
   EXPECT_GE(Reports, 1);
   EXPECT_NEAR(LastReported, static_cast<double>(Length(route)), 1e-9);
+}
+
+// The single-path core: every metric, the closed tour, the stop flag and the
+// outcome, and a set large enough for the two-level list.
+
+struct MetricCase {
+  EdgeMetric metric;
+  double x1, y1, x2, y2;
+  double expected;  // worked out by hand from the library's definitions
+};
+
+TEST(ImprovePathTest, MetricDistanceMatchesHandValues) {
+  const std::vector<MetricCase> cases = {
+      {EdgeMetric::Euclidean, 0, 0, 3, 4, 5},
+      {EdgeMetric::Euclidean, 1, 1, 2, 2, 1.4142135623730951},
+      {EdgeMetric::Euc2D, 0, 0, 3, 4, 5},
+      {EdgeMetric::Euc2D, 0, 0, 1, 1, 1},      // 1.414 rounds down
+      {EdgeMetric::Euc2D, 0, 0, 1.5, 2, 3},    // 2.5 rounds half up
+      {EdgeMetric::Euc2D, 0, 0, 0.5, 0, 1},    // 0.5 rounds half up
+      {EdgeMetric::Euc2D, 0, 0, 1.2, 1.6, 2},  // exactly 2
+      {EdgeMetric::Ceil2D, 0, 0, 1, 1, 2},
+      {EdgeMetric::Ceil2D, 0, 0, 3, 4, 5},
+      {EdgeMetric::Ceil2D, 0, 0, 0.1, 0, 1},
+      {EdgeMetric::Att, 0, 0, 10, 0, 4},         // sqrt(10) = 3.16 rounds to 3, below: 4
+      {EdgeMetric::Att, 0, 0, 30, 40, 16},       // sqrt(250) = 15.81 rounds to 16
+      {EdgeMetric::Att, 0, 0, 10, 30, 10},       // exactly 10
+      {EdgeMetric::Att, 100, 200, 105, 203, 2},  // sqrt(3.4) = 1.84 rounds to 2
+      {EdgeMetric::Geo, 0, 0, 0, 1, 112},        // a degree of the equator, 111.3 km, plus one, truncated
+      {EdgeMetric::Geo, 0, 0, 1, 0, 112},
+      {EdgeMetric::Geo, 55.45, 12.34, 59.20, 18.03, 516},    // 55°45' N 12°34' E to 59°20' N 18°03' E
+      {EdgeMetric::Geo, 38.54, -77.02, 51.30, -0.07, 5906},  // minutes of negative degrees too
+      {EdgeMetric::Geo, -33.52, 151.13, 35.41, 139.46, 7834},
+      {EdgeMetric::Geo, 10, 10, 10, 10, 1},  // the library's +1 holds for equal points as well
+  };
+  for (const MetricCase& c : cases) {
+    SCOPED_TRACE(std::string(MetricName(c.metric)) + " " + std::to_string(c.x2) + " " + std::to_string(c.y2));
+    EXPECT_DOUBLE_EQ(MetricDistance(c.metric, c.x1, c.y1, c.x2, c.y2), c.expected);
+    EXPECT_DOUBLE_EQ(MetricDistance(c.metric, c.x2, c.y2, c.x1, c.y1), c.expected);
+  }
+}
+
+const EdgeMetric AllMetrics[] = {EdgeMetric::Euclidean, EdgeMetric::Euc2D, EdgeMetric::Ceil2D,
+                                 EdgeMetric::Att, EdgeMetric::Geo};
+
+// The length the improver judges by: exact for Euclidean, the metric's
+// rounded edges on the coordinates as doubles otherwise.
+Extended MetricLength(const std::vector<int32_t>& route, EdgeMetric metric, bool closed) {
+  if (metric == EdgeMetric::Euclidean) {
+    Extended total = Length(route);
+    if (closed && route.size() > 1) total += Distance(route.back(), route.front());
+    return total;
+  }
+  std::vector<double> x(Nodes.size()), y(Nodes.size());
+  for (size_t i = 0; i < Nodes.size(); ++i) {
+    x[i] = static_cast<double>(Nodes[i].X);
+    y[i] = static_cast<double>(Nodes[i].Y);
+  }
+  return MetricRouteLength(metric, x, y, route, closed);
+}
+
+// Open: both ends in place; closed: the first in place.
+void ExpectValidPath(const std::vector<int32_t>& route, const std::vector<int32_t>& input, bool closed) {
+  ASSERT_EQ(route.size(), input.size());
+  std::vector<int32_t> a = route, b = input;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b) << "not a permutation of the input";
+  if (route.empty()) return;
+  EXPECT_EQ(route.front(), input.front());
+  if (!closed) EXPECT_EQ(route.back(), input.back());
+}
+
+// Every degenerate input, open and closed, in every metric: a valid path
+// never longer than the input in that metric.
+TEST(ImprovePathTest, DegenerateInputsGiveValidPathsInEveryMetric) {
+  std::vector<DegenerateCase> cases = DegenerateCases();
+  std::vector<Pt> grid;
+  for (int32_t i = 0; i < 64; ++i) grid.push_back({(i % 8) * 1.0L, (i / 8) * 1.0L});
+  cases.push_back({"unit grid", grid});
+  std::vector<Pt> wide;
+  for (int32_t i = 0; i < 50; ++i) wide.push_back({(i * 17 % 50) * 3000.0L, (i * 31 % 50) * 10.0L});
+  cases.push_back({"wide spread", wide});
+  for (const DegenerateCase& c : cases) {
+    Load(c.pts);
+    const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
+    for (const EdgeMetric metric : AllMetrics) {
+      for (const bool closed : {false, true}) {
+        for (const int64_t kicks : {int64_t{-1}, int64_t{200}}) {
+          SCOPED_TRACE(c.name + " " + MetricName(metric) + (closed ? " closed" : " open") +
+                       (kicks < 0 ? "" : " with kicks"));
+          std::vector<int32_t> route = input;
+          ImproveOptions options;
+          options.Metric = metric;
+          options.Closed = closed;
+          options.Kicks = kicks;
+          EXPECT_EQ(ImprovePath(route, options), ImproveOutcome::Finished);
+          ExpectValidPath(route, input, closed);
+          const Extended before = MetricLength(input, metric, closed);
+          // Coordinates a double cannot hold have no length in the rounded
+          // metrics: the input comes back as it was.
+          if (std::isfinite(before))
+            EXPECT_LE(MetricLength(route, metric, closed), before);
+          else
+            EXPECT_EQ(route, input);
+        }
+      }
+    }
+  }
+}
+
+// Closed, the shortest tour of a convex polygon goes round it; it starts at
+// the input's first node, in either direction.
+TEST(ImprovePathTest, ClosedPolygonComesOutRoundFromTheFirstNode) {
+  const int32_t n = 40;
+  std::vector<Pt> pts(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double a = 6.283185307179586 * i / n;
+    pts[i] = {0.5L + 0.4L * std::cos(a), 0.5L + 0.4L * std::sin(a)};
+  }
+  Load(pts);
+  std::vector<int32_t> route = ShuffledRoute(n, 3);
+  std::swap(route[0], route[17]);  // start in the middle of the circle's order
+  const int32_t first = route[0];
+  ImproveOptions options;
+  options.Closed = true;
+  options.Kicks = 2000;
+  ImprovePath(route, options);
+  ASSERT_EQ(route[0], first);
+  const bool up = route[1] == (first + 1) % n;
+  for (int32_t i = 0; i < n; ++i) EXPECT_EQ(route[i], (first + (up ? i : n - i)) % n) << "at " << i;
+}
+
+// Random points on a 10000-wide square: in every metric, open and closed, a
+// seed and a kick count repeat their path, which is shorter than the input.
+TEST(ImprovePathTest, SeededKicksRepeatInEveryMetricOpenAndClosed) {
+  std::vector<Pt> pts = RandomPoints(1500, 71);
+  // GEO reads degrees: keep its points within 60 of them.
+  for (Pt& p : pts) {
+    p.x *= 10000;
+    p.y *= 10000;
+  }
+  for (const EdgeMetric metric : AllMetrics) {
+    std::vector<Pt> scaled = pts;
+    if (metric == EdgeMetric::Geo)
+      for (Pt& p : scaled) {
+        p.x /= 200;
+        p.y /= 200;
+      }
+    Load(scaled);
+    const std::vector<int32_t> input = ShuffledRoute(NodeCount, 13);
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(std::string(MetricName(metric)) + (closed ? " closed" : " open"));
+      ImproveOptions options;
+      options.Metric = metric;
+      options.Closed = closed;
+      options.Seed = 3;
+      options.Kicks = 1500;
+      std::vector<int32_t> first = input, second = input;
+      EXPECT_EQ(ImprovePath(first, options), ImproveOutcome::Finished);
+      ImprovePath(second, options);
+      ExpectValidPath(first, input, closed);
+      EXPECT_EQ(first, second);
+      EXPECT_LT(MetricLength(first, metric, closed), MetricLength(input, metric, closed) * 0.5L);
+    }
+  }
+}
+
+// The outcome says what ended a run: its own end, its time, or the stop
+// flag, set before the run or while it runs; the path stays valid and no
+// longer than the input whatever cut it.
+TEST(ImprovePathTest, OutcomeTellsWhatEndedTheRun) {
+  Load(RandomPoints(20000, 91));
+  const std::vector<int32_t> input = ShuffledRoute(NodeCount, 4);
+  struct Case {
+    std::string name;
+    int64_t kicks;
+    double seconds;
+    int stopAfterMs;  // < 0: never; 0: before the run
+    ImproveOutcome expected;
+  };
+  const int64_t Endless = int64_t{1} << 50;
+  const std::vector<Case> cases = {
+      {"kicks run out", 50, 0, -1, ImproveOutcome::Finished},
+      {"time runs out on a run by time", -1, 0.3, -1, ImproveOutcome::Finished},
+      {"time cuts a run by kicks", Endless, 0.3, -1, ImproveOutcome::TimeUp},
+      {"stopped before", Endless, 0, 0, ImproveOutcome::Stopped},
+      {"stopped while searching", Endless, 60, 100, ImproveOutcome::Stopped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stop{c.stopAfterMs == 0};
+    ImproveOptions options;
+    options.Kicks = c.kicks;
+    options.Seconds = c.seconds;
+    options.Stop = &stop;
+    std::thread stopper;
+    if (c.stopAfterMs > 0)
+      stopper = std::thread([&stop, &c] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.stopAfterMs));
+        stop = true;
+      });
+    std::vector<int32_t> route = input;
+    EXPECT_EQ(ImprovePath(route, options), c.expected);
+    if (stopper.joinable()) stopper.join();
+    ExpectValidPath(route, input, false);
+    EXPECT_LE(Length(route), Length(input));
+    if (c.stopAfterMs == 0) {
+      EXPECT_EQ(route, input);
+    }
+  }
+}
+
+// From 50000 nodes the tour is a two-level list: open and closed, valid,
+// shorter, and the same path for the same seed.
+TEST(ImprovePathTest, LargeSetsOnTheTwoLevelList) {
+  Load(RandomPoints(60000, 37));
+  std::vector<int32_t> input = ShuffledRoute(NodeCount, 2);
+  auto strip = [](int32_t id) { return static_cast<int>(Nodes[id].Y * 100); };
+  std::sort(input.begin() + 1, input.end() - 1, [&strip](int32_t a, int32_t b) {
+    return strip(a) != strip(b) ? strip(a) < strip(b) : Nodes[a].X < Nodes[b].X;
+  });
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    ImproveOptions options;
+    options.Closed = closed;
+    options.Kicks = 3000;
+    std::vector<int32_t> first = input, second = input;
+    ImprovePath(first, options);
+    ImprovePath(second, options);
+    ExpectValidPath(first, input, closed);
+    EXPECT_EQ(first, second);
+    EXPECT_LT(MetricLength(first, EdgeMetric::Euclidean, closed),
+              MetricLength(input, EdgeMetric::Euclidean, closed) * 0.95L);
+  }
 }
 
 }  // namespace
