@@ -85,6 +85,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: norrevik-bench [--data DIR] [--scratch DIR] COMMAND\n"
                "  --list                  the rows of the full table, in order\n"
+               "  --list-quality [--quick]   the rows of the improver's time-to-quality table\n"
                "  --table [--runs R] [--timeout S] [--no-plain] [--no-single] ROW...\n"
                "  --smoke                 small sets against the plain solver, in seconds\n"
                "  --run ROW --threads T [--base-length]   one measured run (key=value line)\n"
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   if (command == "--list" && args.size() == 1) {
     for (const Case& c : FullCases()) std::printf("%s\n", c.Id);
+    return 0;
+  }
+  if (command == "--list-quality" && (args.size() == 1 || (args.size() == 2 && args[1] == "--quick"))) {
+    for (const Case* c : QualityCases(args.size() == 2)) std::printf("%s\n", c->Id);
     return 0;
   }
   if (command == "--smoke" && args.size() == 1) {

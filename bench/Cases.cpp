@@ -51,6 +51,43 @@ const std::vector<Case> Full = {
     {"improve10-usa", Kind::Improve, F, 13509, 0, Usa, 13, 10, Plain::Skip, false, 0, 0, "-"},
 };
 
+// Time-to-quality rows; peer rows first, as above. The default rows also
+// run on one thread: the route must come out the same, the time shows the
+// gain of the second.
+constexpr Kind I = Kind::Improve, P = Kind::Peer;
+constexpr Plain No = Plain::Skip;
+const std::vector<Case> Quality = {
+    {"q-fnl-peer", P, F, 4461, 0, Fnl, 13, 0, No, false, 0, 0, "-"},
+    {"q-fnl-1s", I, F, 4461, 0, Fnl, 13, 1, No, false, 0, 0, "<= 1% over the best tour", 1},
+    {"q-fnl-3s", I, F, 4461, 0, Fnl, 13, 3, No, false, 0, 0, "<= 0.5% over the best tour", 0.5},
+    {"q-fnl-10s", I, F, 4461, 0, Fnl, 13, 10, No, false, 0, 0, "-"},
+    {"q-fnl-30s", I, F, 4461, 0, Fnl, 13, 30, No, false, 0, 0, "-"},
+    {"q-fnl-default", I, F, 4461, 0, Fnl, 13, 0, No, true, 0, 0, "-"},
+    {"q-usa-peer", P, F, 13509, 0, Usa, 13, 0, No, false, 0, 0, "-"},
+    {"q-usa-1s", I, F, 13509, 0, Usa, 13, 1, No, false, 0, 0, "<= 1% over the best tour", 1},
+    {"q-usa-3s", I, F, 13509, 0, Usa, 13, 3, No, false, 0, 0, "<= 0.5% over the best tour", 0.5},
+    {"q-usa-10s", I, F, 13509, 0, Usa, 13, 10, No, false, 0, 0, "-"},
+    {"q-usa-30s", I, F, 13509, 0, Usa, 13, 30, No, false, 0, 0, "-"},
+    {"q-usa-default", I, F, 13509, 0, Usa, 13, 0, No, true, 0, 0, "-"},
+    {"q-u100k-peer", P, U, 100000, 2, nullptr, 13, 0, No, false, 0, 0, "-"},
+    {"q-u100k-1s", I, U, 100000, 2, nullptr, 13, 1, No, false, 0, 0, "-"},
+    {"q-u100k-3s", I, U, 100000, 2, nullptr, 13, 3, No, false, 0, 0, "-"},
+    {"q-u100k-5s", I, U, 100000, 2, nullptr, 13, 5, No, false, 0, 0, "<= 1% (<= 220.7)", 1},
+    {"q-u100k-10s", I, U, 100000, 2, nullptr, 13, 10, No, false, 0, 0, "-"},
+    {"q-u100k-30s", I, U, 100000, 2, nullptr, 13, 30, No, false, 0, 0, "-"},
+    {"q-u100k-default", I, U, 100000, 2, nullptr, 13, 0, No, true, 0, 0, "-"},
+    {"q-u1m-peer", P, U, 1000000, 3, nullptr, 13, 0, No, false, 0, 0, "-"},
+    {"q-u1m-1s", I, U, 1000000, 3, nullptr, 13, 1, No, false, 0, 0, "-"},
+    {"q-u1m-3s", I, U, 1000000, 3, nullptr, 13, 3, No, false, 0, 0, "-"},
+    {"q-u1m-10s", I, U, 1000000, 3, nullptr, 13, 10, No, false, 0, 0, "-"},
+    {"q-u1m-30s", I, U, 1000000, 3, nullptr, 13, 30, No, false, 0, 0, "<= 2% (<= 705)", 2},
+    {"q-u1m-120s", I, U, 1000000, 3, nullptr, 13, 120, No, false, 0, 0, "<= 1% (<= 698)", 1},
+    // 2.8% over 691.0: 1.5% shorter than the 721.3 of the one-thread improver.
+    {"q-u1m-default", I, U, 1000000, 3, nullptr, 13, 0, No, true, 0, 0, "<= 710.4", 2.8},
+    {"q-u10m-default", I, U, 10000000, 9, nullptr, 13, 0, No, false, 120, 200,
+     "<= 120 s wall, <= 200 B/node, excess <= 10^6's"},
+};
+
 const std::vector<Case> Smoke = {
     {"smoke-u2k-k8", S, U, 2000, 11, nullptr, 8, 0, Plain::Run, true, 0, 0, "-"},
     {"smoke-u500-k13", S, U, 500, 12, nullptr, 13, 0, Plain::Run, true, 0, 0, "-"},
@@ -62,8 +99,17 @@ const std::vector<Case> Smoke = {
 const std::vector<Case>& FullCases() { return Full; }
 const std::vector<Case>& SmokeCases() { return Smoke; }
 
+std::vector<const Case*> QualityCases(bool quick) {
+  std::vector<const Case*> cases;
+  for (const Case& c : Quality)
+    if (!quick || c.N <= 100000) cases.push_back(&c);
+  return cases;
+}
+
+bool IsQualityCase(const Case& c) { return &c >= Quality.data() && &c < Quality.data() + Quality.size(); }
+
 const Case* FindCase(const std::string& id) {
-  for (const auto* list : {&Full, &Smoke})
+  for (const auto* list : {&Full, &Smoke, &Quality})
     for (const Case& c : *list)
       if (id == c.Id) return &c;
   return nullptr;

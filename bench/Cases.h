@@ -28,12 +28,23 @@ struct Case {
   double TargetSeconds;  // median wall to stay at or under; 0: none
   double TargetBytes;    // peak RSS bytes a node to stay at or under; 0: none
   const char* Note;      // what the target says, printed as is
+  // Time-to-quality rows: the most the length may lie above the set's
+  // reference (its best closed tour known, or the uniform square's
+  // expected tour), in percent; 0: none.
+  double TargetExcess = 0;
 };
 
 // The full table in the order it is printed.
 const std::vector<Case>& FullCases();
 // A few seconds in all; every case runs the plain solver in-process.
 const std::vector<Case>& SmokeCases();
+// The improver's time-to-quality table: --improve=1/3/10/30 s and the
+// default on the real sets and uniform sets of 10^5 and 10^6 (the default
+// also on 10^7), each set's yardstick row first. quick: the real sets and
+// 10^5 alone, a few minutes.
+std::vector<const Case*> QualityCases(bool quick);
+// Whether the case belongs to the time-to-quality table.
+bool IsQualityCase(const Case& c);
 const Case* FindCase(const std::string& id);
 
 // Where the real point sets and the load/save file live.

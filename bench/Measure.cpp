@@ -118,6 +118,7 @@ int MeasureCase(const Case& c, int threads, bool withBaseLength) {
   // a bare --improve the default number of times.
   ImproveOptions options;
   options.Seed = 1;
+  options.Threads = threads;
   if (c.ImproveSeconds > 0)
     options.Seconds = c.ImproveSeconds;
   else

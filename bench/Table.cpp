@@ -166,6 +166,7 @@ struct State {
   double PlainReference = 0;  // plain seconds of u10k-k13, for the extrapolated rows
   std::string SavedNodes;     // the node hash that save wrote
   std::map<std::string, std::pair<double, double>> Peer;  // set -> length, wall
+  std::map<int32_t, double> DefaultExcess;                // n -> excess of the default run, percent
 };
 
 bool SolveRow(const Case& c, const TableOptions& o, State& s) {
@@ -269,7 +270,20 @@ struct Known {
   const char* File;
   double Tour, OpenBound;
 };
-const Known KnownTours[] = {{"fnl4461.txt", 35.228, 34.545}, {"usa13509.txt", 33.707, 32.909}};
+const Known KnownTours[] = {{"fnl4461.txt", 35.2276, 34.545}, {"usa13509.txt", 33.7070, 32.909}};
+
+// What a length is judged against: the best closed tour known for a real
+// set; for n uniform points in a square of area A, the expected shortest
+// tour 0.7124 * sqrt(n * A) (the generator's square has sides of 0.97).
+double ReferenceLength(const Case& c) {
+  if (c.From == Source::File) {
+    for (const Known& k : KnownTours)
+      if (std::string(c.File) == k.File) return k.Tour;
+    return NAN;
+  }
+  if (c.From == Source::Uniform) return 0.7124 * std::sqrt(c.N * 0.97 * 0.97);
+  return NAN;
+}
 
 bool RouteRow(const Case& c, const TableOptions& o, State& s) {
   const bool peer = c.What == Kind::Peer;
@@ -313,6 +327,79 @@ bool RouteRow(const Case& c, const TableOptions& o, State& s) {
   return runs.Failed == 0 && valid && steady;
 }
 
+const char* QualityTable =
+    "| row | n | improve | threads | length | excess % | improve s | wall s (with solve) | user s | "
+    "peak RSS MB | B/node | improve s, 1 thread | routes | target |\n"
+    "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|";
+
+// One row of the time-to-quality table: the peer, or the improver after the
+// K = 13 solve, by time or by the default count, with 2 threads (and 1 for
+// the default, whose route must not change with the thread count).
+bool QualityRow(const Case& c, const TableOptions& o, State& s) {
+  const bool peer = c.What == Kind::Peer;
+  const bool byDefault = !peer && c.ImproveSeconds == 0;
+  const Runs two = RunMany(c, 2, o);
+  Runs one;
+  if (byDefault && c.OneThread && o.Single && !two.TimedOut) one = RunMany(c, 1, o);
+  const bool have = two.Any();
+  const double length = have ? two.Med("length") : NAN, wall = have ? two.Med("wall") : NAN;
+  const double excess = (length / ReferenceLength(c) - 1) * 100;
+  auto improveWall = [](const Runs& r) {
+    std::vector<double> v;
+    for (const Result& x : r.All) v.push_back(x.Num("wall") - x.Num("solve_wall"));
+    return Median(v);
+  };
+  const double rss = have ? two.Med("rss_kb") : NAN, perNode = rss * 1024 / c.N;
+  const std::string key = SetKey(c);
+  bool valid = two.AllValid() && one.AllValid() && two.Failed == 0 && one.Failed == 0;
+  std::string routes = "-";
+  if (byDefault && have) {
+    const bool same = two.Same("hash") && one.Same("hash") &&
+                      (!one.Any() || one.All.front().Str("hash") == two.All.front().Str("hash"));
+    routes = std::string(same ? (one.Any() ? "1 = 2 threads" : "same each run") : "DIFFER") + ", #" +
+             two.All.front().Str("hash").substr(0, 8);
+    valid = valid && same;
+  }
+  if (have && !peer && two.All.front().Str("improve") != "yes") routes = "no improver in this build";
+
+  std::vector<std::string> checks;
+  auto check = [&checks](bool met, const std::string& what) {
+    checks.push_back(std::string(met ? "met" : "MISSED") + " (" + what + ")");
+  };
+  if (peer && have) s.Peer[key] = {length, wall};
+  if (!peer && have) {
+    if (c.TargetExcess > 0) check(excess <= c.TargetExcess, c.Note);
+    if (byDefault) {
+      const auto it = s.Peer.find(key);
+      if (it != s.Peer.end()) {
+        check(length <= it->second.first, "length <= peer");
+        check(wall <= it->second.second, "wall <= peer");
+      }
+      s.DefaultExcess[c.N] = excess;
+      const auto smaller = s.DefaultExcess.find(c.N / 10);
+      if (c.N >= 10000000 && smaller != s.DefaultExcess.end())
+        check(excess <= smaller->second, Fmt("excess <= %.2f%% of n/10", smaller->second));
+    }
+    if (c.TargetSeconds > 0) check(wall <= c.TargetSeconds, Fmt("wall <= %.0f s", c.TargetSeconds));
+    if (c.TargetBytes > 0) check(perNode <= c.TargetBytes, Fmt("<= %.0f B/node", c.TargetBytes));
+  } else if (!peer && two.TimedOut && c.TargetSeconds > 0) {
+    check(false, c.Note);
+  }
+  std::string target;
+  for (const std::string& t : checks) target += (target.empty() ? "" : "; ") + t;
+  if (target.empty()) target = "-";
+  if (!valid) target = "INVALID ROUTE, a failed run, or routes differ";
+
+  const std::string improve = peer ? "peer" : byDefault ? "default" : Fmt("%g s", c.ImproveSeconds);
+  std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c.Id, c.N,
+              improve.c_str(), peer ? "1" : "2", have ? Fmt("%.4f", length).c_str() : "-",
+              have ? Fmt("%+.2f", excess).c_str() : "-", have && !peer ? Sec(improveWall(two)).c_str() : "-",
+              two.Wall(o.Timeout).c_str(), have ? Sec(two.Med("user")).c_str() : "-",
+              have ? Fmt("%.1f", rss / 1024).c_str() : "-", have ? Fmt("%.0f", perNode).c_str() : "-",
+              one.Any() ? Sec(improveWall(one)).c_str() : "-", routes.c_str(), target.c_str());
+  return valid;
+}
+
 }  // namespace
 
 bool RunTable(const std::vector<std::string>& ids, const TableOptions& o) {
@@ -326,9 +413,10 @@ bool RunTable(const std::vector<std::string>& ids, const TableOptions& o) {
       ok = false;
       continue;
     }
-    if (TableGroup(c->What) != group) {
-      group = TableGroup(c->What);
-      std::printf("\n%s\n", TableOf(c->What));
+    const int rowGroup = IsQualityCase(*c) ? 3 : TableGroup(c->What);
+    if (rowGroup != group) {
+      group = rowGroup;
+      std::printf("\n%s\n", group == 3 ? QualityTable : TableOf(c->What));
     }
     if (c->From == Source::File && access(CasePath(*c).c_str(), R_OK) != 0) {
       std::printf(
@@ -337,7 +425,9 @@ bool RunTable(const std::vector<std::string>& ids, const TableOptions& o) {
       continue;
     }
     bool rowOk;
-    if (c->What == Kind::Solve)
+    if (IsQualityCase(*c))
+      rowOk = QualityRow(*c, o, s);
+    else if (c->What == Kind::Solve)
       rowOk = SolveRow(*c, o, s);
     else if (c->What == Kind::Save || c->What == Kind::Load)
       rowOk = FileRow(*c, o, s);

@@ -46,11 +46,17 @@ std::string RouteLengthsText(const RouteLengths& lengths);
 // route order, -1, EOF.
 std::string TourText(const std::string& name, const std::vector<int32_t>& route, const RouteLengths& lengths);
 
-// An SVG picture of nodes and route: the route as a polyline, every node a
-// ring, the start a red and the end a blue disc, in the nodes' own
-// coordinates with Y growing downward as in the window. The view box is the
-// points' bounding box with a margin of 3% of its larger side.
-std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route);
+// An SVG picture of nodes and route, in the nodes' own coordinates (sets
+// beyond 2^120 in size scaled down by a power of two): the view box is the
+// points' bounding box with a margin of 3% of its larger side, and the
+// picture fills its viewer with the aspect kept. Every node is a grey disc
+// sized from the median distance to its nearest neighbour, left out above
+// SvgMarkedNodesMost nodes; the route, a polyline, lies above them, and the
+// start (red) and end (blue) discs, sized from the box, above all. Y grows
+// upward when YUp (.tsp files and maps), downward otherwise (node files, as
+// in the window).
+constexpr std::size_t SvgMarkedNodesMost = 20000;
+std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool YUp);
 
 // Pixels for a file whose coordinates are not in the unit square: the
 // bounding box, aspect kept, is mapped onto 0.015 .. 0.985 of the picture

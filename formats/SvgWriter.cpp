@@ -1,68 +1,171 @@
 // The SVG picture. Numbers are written as number text, which gives the same
-// bytes on every target; the sizes of marks and lines follow the bounding
-// box, so a set in the unit square and one in metres look alike.
+// bytes on every target. Every size follows the points: the side of their
+// bounding box for the margin and the start and end marks, the median
+// distance to the nearest neighbour for the point marks and the route's
+// width, so that a set in the unit square and one in metres look alike and
+// dense towns stay readable beside empty land.
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "formats/Formats.h"
 #include "nodes/NumberText.h"
 
 namespace {
+
+// Beyond this magnitude a viewer's single-precision arithmetic overflows;
+// larger sets are written scaled down by a power of two, which is exact.
+constexpr int LargestExponent = 120;
+
+// The sizes, in parts of the bounding box's larger side (Side) or of the
+// median nearest-neighbour distance (Gap).
+constexpr double MarginOfSide = 0.03;
+constexpr double EndMarkOfSide = 0.008;  // start and end: visible however many points
+constexpr double MarkOfGap = 0.35;       // point marks: neighbours' marks keep apart
+constexpr double LineOfGap = 0.1;        // the route: thinner than the marks
+constexpr double SmallestOfSide = 0.0002;
+constexpr double MarkMostOfSide = 0.004;
+constexpr double LineMostOfSide = 0.0015;
+
+struct Point {
+  Extended X, Y;
+};
+
 std::string Num(Extended value) { return NumberToText(value); }
 
-std::string Circle(const TNode& node, Extended radius, const char* style) {
-  return "<circle cx=\"" + Num(node.X) + "\" cy=\"" + Num(node.Y) + "\" r=\"" + Num(radius) + "\" " + style +
-         "/>\n";
+std::string Circle(const Point& p, Extended radius, const std::string& style) {
+  return "<circle cx=\"" + Num(p.X) + "\" cy=\"" + Num(p.Y) + "\" r=\"" + Num(radius) + "\"" + style + "/>\n";
 }
+
+// The median distance from a point to its nearest other point, in parts of
+// side, leaving out repeated points; 0 when no two points differ. A grid of
+// about two points a cell, searched ring by ring around each point's cell.
+double MedianNearestGap(const std::vector<Point>& points, Extended minX, Extended minY, Extended side) {
+  const std::size_t n = points.size();
+  if (n < 2) return 0;
+  std::vector<double> u(n), v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    u[i] = static_cast<double>((points[i].X - minX) / side);
+    v[i] = static_cast<double>((points[i].Y - minY) / side);
+  }
+  const int cells = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(n) / 2)));
+  const auto cellOf = [&](double t) { return std::min(cells - 1, std::max(0, static_cast<int>(t * cells))); };
+  std::vector<std::size_t> first(static_cast<std::size_t>(cells) * cells + 1, 0), order(n);
+  for (std::size_t i = 0; i < n; ++i)
+    ++first[static_cast<std::size_t>(cellOf(v[i])) * cells + cellOf(u[i]) + 1];
+  for (std::size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+  std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+  for (std::size_t i = 0; i < n; ++i)
+    order[fill[static_cast<std::size_t>(cellOf(v[i])) * cells + cellOf(u[i])]++] = i;
+
+  const double cellSide = 1.0 / cells;
+  std::vector<double> gaps;
+  gaps.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int cx = cellOf(u[i]), cy = cellOf(v[i]);
+    double best = INFINITY;  // squared
+    for (int r = 0; r < cells; ++r) {
+      for (int y = std::max(0, cy - r); y <= std::min(cells - 1, cy + r); ++y) {
+        // Ring r: whole rows at its top and bottom, two cells in between.
+        const bool edgeRow = y == cy - r || y == cy + r;
+        for (int x = cx - r; x <= cx + r; x += edgeRow ? 1 : 2 * r) {
+          if (x < 0 || x >= cells) continue;
+          const std::size_t cell = static_cast<std::size_t>(y) * cells + x;
+          for (std::size_t k = first[cell]; k < first[cell + 1]; ++k) {
+            const double du = u[order[k]] - u[i], dv = v[order[k]] - v[i];
+            const double d = du * du + dv * dv;
+            if (d > 0 && d < best) best = d;
+          }
+        }
+      }
+      // Every cell beyond ring r lies at least r cells away.
+      if (best <= r * cellSide * r * cellSide) break;
+    }
+    if (best < INFINITY) gaps.push_back(std::sqrt(best));
+  }
+  if (gaps.empty()) return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
 }  // namespace
 
-std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route) {
+std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool YUp) {
+  Extended largest = 0;
+  for (const TNode& n : nodes) largest = std::max({largest, std::fabs(n.X), std::fabs(n.Y)});
+  const Extended scale = largest > std::ldexp(1.0L, LargestExponent)
+                             ? std::ldexp(1.0L, LargestExponent - std::ilogb(largest) - 1)
+                             : 1;
+  // Y up negates Y: the picture's Y grows downward. 0 - y keeps 0 as 0.
+  std::vector<Point> points(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    points[i] = {nodes[i].X * scale, YUp ? 0 - nodes[i].Y * scale : nodes[i].Y * scale};
+
   Extended minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (!nodes.empty()) {
-    minX = maxX = nodes[0].X;
-    minY = maxY = nodes[0].Y;
+  if (!points.empty()) {
+    minX = maxX = points[0].X;
+    minY = maxY = points[0].Y;
   }
-  for (const TNode& n : nodes) {
-    minX = std::min(minX, n.X);
-    maxX = std::max(maxX, n.X);
-    minY = std::min(minY, n.Y);
-    maxY = std::max(maxY, n.Y);
+  for (const Point& p : points) {
+    minX = std::min(minX, p.X);
+    maxX = std::max(maxX, p.X);
+    minY = std::min(minY, p.Y);
+    maxY = std::max(maxY, p.Y);
   }
-  // One spot, or none: marks and margin sized as if the points spanned 1.
+  // One spot, or none: sizes as if the points spanned 1.
   Extended side = std::max(maxX - minX, maxY - minY);
   if (!(side > 0)) side = 1;
-  const Extended margin = side * 0.03L;
+  const Extended margin = side * MarginOfSide;
   const Extended boxX = minX - margin, boxY = minY - margin;
   const Extended boxW = maxX - minX + 2 * margin, boxH = maxY - minY + 2 * margin;
-  // 800 pixels on the larger side; the smaller one keeps the aspect.
-  const long long pixelW = std::max(1LL, static_cast<long long>(800 * boxW / std::max(boxW, boxH) + 0.5L));
-  const long long pixelH = std::max(1LL, static_cast<long long>(800 * boxH / std::max(boxW, boxH) + 0.5L));
-  const Extended ring = side * 0.004L, line = side * 0.0015L;
+
+  const bool marked = nodes.size() <= SvgMarkedNodesMost;
+  // Without marks the gap only sets the route's width: a sample of the
+  // points gives the same median for far less work.
+  double gap = 0;
+  if (marked) {
+    gap = MedianNearestGap(points, minX, minY, side);
+  } else {
+    std::vector<Point> sample;
+    const std::size_t step = nodes.size() / SvgMarkedNodesMost + 1;
+    for (std::size_t i = 0; i < points.size(); i += step) sample.push_back(points[i]);
+    gap = MedianNearestGap(sample, minX, minY, side) / std::sqrt(static_cast<double>(step));
+  }
+  if (!(gap > 0)) gap = 1;  // no two points apart: the largest sizes
+  const auto sized = [&](double parts, double most) {
+    return side * static_cast<Extended>(std::min(most, std::max(SmallestOfSide, parts * gap)));
+  };
+  const Extended mark = sized(MarkOfGap, MarkMostOfSide), line = sized(LineOfGap, LineMostOfSide);
+  const Extended endMark = side * static_cast<Extended>(EndMarkOfSide);
 
   std::string svg;
-  svg.reserve(nodes.size() * 90 + 1000);
+  svg.reserve(nodes.size() * (marked ? 90 : 40) + 1000);
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(pixelW) + "\" height=\"" +
-         std::to_string(pixelH) + "\" viewBox=\"" + Num(boxX) + " " + Num(boxY) + " " + Num(boxW) + " " +
-         Num(boxH) + "\">\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" height=\"100%\" viewBox=\"" + Num(boxX) +
+         " " + Num(boxY) + " " + Num(boxW) + " " + Num(boxH) + "\">\n";
   svg += "<rect x=\"" + Num(boxX) + "\" y=\"" + Num(boxY) + "\" width=\"" + Num(boxW) + "\" height=\"" +
          Num(boxH) + "\" fill=\"white\"/>\n";
+  if (marked) {
+    svg += "<g fill=\"#8a8a8a\">\n";
+    for (const Point& p : points) svg += Circle(p, mark, "");
+    svg += "</g>\n";
+  }
   if (route.size() > 1) {
     svg += "<polyline fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(line) +
-           "\" stroke-linejoin=\"round\" points=\"";
+           "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"";
     for (std::size_t i = 0; i < route.size(); ++i) {
       if (i > 0) svg += ' ';
-      svg += Num(nodes[route[i]].X) + "," + Num(nodes[route[i]].Y);
+      svg += Num(points[route[i]].X) + "," + Num(points[route[i]].Y);
     }
     svg += "\"/>\n";
   }
-  svg += "<g fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(line) + "\">\n";
-  for (const TNode& n : nodes) svg += Circle(n, ring, "");
-  svg += "</g>\n";
   // The end mark last: with one node the start is the end, as in the window.
   if (!route.empty()) {
-    svg += Circle(nodes[route.front()], ring * 2, "fill=\"red\"");
-    svg += Circle(nodes[route.back()], ring * 2, "fill=\"blue\"");
+    const std::string ring = " stroke=\"white\" stroke-width=\"" + Num(endMark / 4) + "\"";
+    svg += Circle(points[route.front()], endMark, " fill=\"red\"" + ring);
+    svg += Circle(points[route.back()], endMark, " fill=\"blue\"" + ring);
   }
   svg += "</svg>\n";
   return svg;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -88,8 +91,35 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
       {Header() + section + "1 0 0\n2 1,5 0\n3 1 1\n", "line 7: x '1,5' is not a number"},
       {Header() + section + "1 0 0\n2 1 0x10\n3 1 1\n", "line 7: y '0x10' is not a number"},
       {Header() + section + "1 0 0\n2 1 \x01\xFF\n3 1 1\n", "line 7: y '\\x01\\xFF' is not a number"},
+      // Beyond what a distance can be measured with: squared distances
+      // would overflow, and from 1e4932 the values themselves.
+      {Header() + section + "1 0 0\n2 1.1e153 0\n3 1 1\n",
+       "line 7: x '1.1e153' is out of range: coordinates go from -1e153 to 1e153, where every distance stays "
+       "finite"},
+      {Header() + section + "1 0 0\n2 1 -1e4932\n3 1 1\n",
+       "line 7: y '-1e4932' is out of range: coordinates go from -1e153 to 1e153, where every distance stays "
+       "finite"},
+      // A field is escaped once: the backslash shown as \\, not \\\\.
+      {Header() + section + "1 0 0\n2 0.5\\x 0\n3 1 1\n", "line 7: x '0.5\\\\x' is not a number"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadError(c.text), c.message) << c.text;
+}
+
+TEST(TspReader, TheLargestCoordinatesGiveFiniteLengths) {
+  const TspFile file =
+      ParseTspText(Header() + "NODE_COORD_SECTION\n1 -1e153 -1e153\n2 1e153 1e153\n3 -1e153 1e153\n");
+  EXPECT_EQ(file.Nodes[1].X, 1e153L);
+  const double dx = static_cast<double>(file.Nodes[1].X - file.Nodes[0].X);
+  const double dy = static_cast<double>(file.Nodes[1].Y - file.Nodes[0].Y);
+  EXPECT_TRUE(std::isfinite(dx * dx + dy * dy));
+}
+
+// The node array follows the nodes read, not DIMENSION: a file that names
+// far more nodes than it holds fails as a bad file, not for want of memory.
+TEST(TspReader, DimensionReservesNothing) {
+  const std::string text =
+      Header("16000000") + "NODE_COORD_SECTION\n1 0 0\n2 1 1\n3 2 2\n" + std::string(96000000, '\n');
+  EXPECT_EQ(ReadError(text), "the file ends after 3 of 16000000 nodes (DIMENSION)");
 }
 
 TEST(TspReader, ToldApartFromNodeFilesByTheFirstLine) {
@@ -130,23 +160,144 @@ std::vector<std::string> All(const std::string& text, const std::string& pattern
   return found;
 }
 
-TEST(SvgWriter, BoxMarksAndRouteFollowThePoints) {
-  // A box 200 wide and 100 high far from the origin, Y as given.
+// Every number in the picture, as read back: text beyond the long double
+// range reads as infinite, text that is no number as NaN.
+std::vector<long double> Numbers(const std::string& svg) {
+  std::vector<long double> numbers;
+  const auto read = [&](const std::string& list) {
+    const char* at = list.c_str();
+    while (*at) {
+      char* end = nullptr;
+      const long double v = std::strtold(at, &end);
+      if (end == at) {
+        numbers.push_back(NAN);
+        return;
+      }
+      numbers.push_back(v);
+      at = end;
+      while (*at == ' ' || *at == ',' || *at == '%') ++at;
+    }
+  };
+  for (const std::string& text : All(svg, "\\s(?:cx|cy|r|x|y|width|height|stroke-width)=\"([^\"]*)\""))
+    read(text);
+  for (const std::string& list : All(svg, "(?:viewBox|points)=\"([^\"]*)\"")) read(list);
+  return numbers;
+}
+
+TEST(SvgWriter, BoxRouteAndEndsFollowThePointsWithYEitherWay) {
+  // A box 200 wide and 100 high far from the origin; the margin is 3% of
+  // the larger side (6). Three points in a row, 111.8 apart: the median
+  // nearest gap puts the point marks and the route at their caps, 0.4% and
+  // 0.15% of the side (0.8 and 0.3). Y up negates Y.
   const std::vector<TNode> nodes = {{1000, 500, 0, 0}, {1200, 600, 0, 0}, {1100, 550, 0, 0}};
-  const std::string svg = SvgText(nodes, {0, 2, 1});
-  // Margin 3% of the larger side (6) on every side; 800 pixels wide.
-  EXPECT_NE(svg.find("width=\"800\" height=\"423\" viewBox=\"994 494 212 112\""), std::string::npos) << svg;
-  EXPECT_EQ(All(svg, "points=\"([^\"]*)\""), std::vector<std::string>{"1000,500 1100,550 1200,600"});
-  EXPECT_EQ(All(svg, "<circle [^>]*fill=\"red\""), std::vector<std::string>(1));
-  EXPECT_NE(svg.find("<circle cx=\"1000\" cy=\"500\" r=\"1.6\" fill=\"red\"/>"), std::string::npos);
-  EXPECT_NE(svg.find("<circle cx=\"1200\" cy=\"600\" r=\"1.6\" fill=\"blue\"/>"), std::string::npos);
-  EXPECT_EQ(All(svg, "(<circle )").size(), 5u);  // three rings, two discs
+  struct Case {
+    bool YUp;
+    const char* ViewBox;
+    const char* Route;
+    const char* Start;
+    const char* End;
+  };
+  const Case cases[] = {
+      {false, "994 494 212 112", "1000,500 1100,550 1200,600",
+       "<circle cx=\"1000\" cy=\"500\" r=\"1.6\" fill=\"red\" stroke=\"white\" stroke-width=\"0.4\"/>",
+       "<circle cx=\"1200\" cy=\"600\" r=\"1.6\" fill=\"blue\" stroke=\"white\" stroke-width=\"0.4\"/>"},
+      {true, "994 -606 212 112", "1000,-500 1100,-550 1200,-600",
+       "<circle cx=\"1000\" cy=\"-500\" r=\"1.6\" fill=\"red\" stroke=\"white\" stroke-width=\"0.4\"/>",
+       "<circle cx=\"1200\" cy=\"-600\" r=\"1.6\" fill=\"blue\" stroke=\"white\" stroke-width=\"0.4\"/>"},
+  };
+  for (const Case& c : cases) {
+    const std::string svg = SvgText(nodes, {0, 2, 1}, c.YUp);
+    // The picture fills its viewer; the view box keeps the aspect.
+    EXPECT_NE(svg.find(std::string("width=\"100%\" height=\"100%\" viewBox=\"") + c.ViewBox + "\""),
+              std::string::npos)
+        << svg;
+    EXPECT_EQ(All(svg, "points=\"([^\"]*)\""), std::vector<std::string>{c.Route});
+    EXPECT_EQ(All(svg, "<circle [^>]* r=\"(0.8)\"/>").size(), 3u) << svg;
+    EXPECT_NE(svg.find("stroke-width=\"0.3\""), std::string::npos);
+    // Marks, then the route above them, then the start and the end on top.
+    const std::size_t route = svg.find("<polyline"), start = svg.find(c.Start), end = svg.find(c.End);
+    EXPECT_LT(svg.rfind("r=\"0.8\""), route);
+    EXPECT_LT(route, start);
+    EXPECT_LT(start, end);
+    EXPECT_NE(end, std::string::npos) << svg;
+  }
+}
+
+TEST(SvgWriter, PointMarksFollowTheDensity) {
+  // A 10 x 10 grid of spacing 1 beside a far corner point: the median
+  // nearest gap is 1, so the marks are 0.35 and the route 0.1 however large
+  // the box; a repeated point leaves the median alone.
+  std::vector<TNode> nodes;
+  for (int i = 0; i < 100; ++i)
+    nodes.push_back({static_cast<Extended>(i % 10), static_cast<Extended>(i / 10), 0, 0});
+  nodes.push_back({9, 9, 0, 0});
+  nodes.push_back({100, 100, 0, 0});
+  std::vector<int32_t> route(nodes.size());
+  for (std::size_t i = 0; i < route.size(); ++i) route[i] = static_cast<int32_t>(i);
+  const std::string svg = SvgText(nodes, route, false);
+  EXPECT_EQ(All(svg, "<circle [^>]* r=\"(0.35)\"/>").size(), nodes.size()) << svg.substr(0, 600);
+  EXPECT_NE(svg.find("stroke=\"black\" stroke-width=\"0.1\""), std::string::npos);
+  // The ends are sized from the box: 0.8% of the side, 100.
+  EXPECT_EQ(All(svg, "r=\"(0.8)\" fill=\"(?:red|blue)\"").size(), 2u);
+}
+
+TEST(SvgWriter, LargeSetsKeepTheRouteAndTheEndsWithoutPointMarks) {
+  // One node more than the marked most: no point marks, but the route and
+  // both end discs; the route's width still follows the spacing.
+  const int n = static_cast<int>(SvgMarkedNodesMost) + 1;
+  std::vector<TNode> nodes;
+  std::vector<int32_t> route;
+  for (int i = 0; i < n; ++i) {
+    nodes.push_back({static_cast<Extended>(i % 200), static_cast<Extended>(i / 200), 0, 0});
+    route.push_back(i);
+  }
+  const std::string svg = SvgText(nodes, route, true);
+  // Plain searches: std::regex is slow on a text this long.
+  const auto count = [&](const std::string& needle) {
+    std::size_t found = 0;
+    for (std::size_t at = svg.find(needle); at != std::string::npos; at = svg.find(needle, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("<circle "), 2u);
+  EXPECT_EQ(count("fill=\"red\""), 1u);
+  EXPECT_EQ(count("fill=\"blue\""), 1u);
+  const std::string head = svg.substr(svg.find("<polyline"), 200);
+  const std::vector<std::string> width = All(head, "stroke-width=\"([^\"]*)\"");
+  ASSERT_EQ(width.size(), 1u);
+  EXPECT_GT(std::stold(width[0]), 0.05L);
+  EXPECT_LT(std::stold(width[0]), 0.3L);
+}
+
+TEST(SvgWriter, EveryNumberStaysFiniteWhateverTheCoordinates) {
+  // Spans that overflow the extended type, spots, repeats and subnormals:
+  // the picture still has a box, and no number in it is infinite or NaN.
+  const Extended Huge = std::numeric_limits<Extended>::max(), Tiny = 1e-4940L;
+  const std::vector<std::vector<TNode>> sets = {
+      {{-Huge, -Huge, 0, 0}, {Huge, Huge, 0, 0}, {0, Huge, 0, 0}},
+      {{Huge, 1, 0, 0}, {Huge, 1, 0, 0}},
+      {{0.5L, 0.5L, 0, 0}},
+      {{0, 0, 0, 0}, {Tiny, Tiny, 0, 0}, {2 * Tiny, 0, 0, 0}},
+      {{1e30L, 1e30L, 0, 0}, {1e30L + 1e16L, 1e30L, 0, 0}},
+  };
+  for (const std::vector<TNode>& nodes : sets) {
+    std::vector<int32_t> route(nodes.size());
+    for (std::size_t i = 0; i < route.size(); ++i) route[i] = static_cast<int32_t>(i);
+    for (const bool yUp : {false, true}) {
+      const std::string svg = SvgText(nodes, route, yUp);
+      const std::vector<long double> numbers = Numbers(svg);
+      EXPECT_GT(numbers.size(), 8u) << svg;
+      for (const long double v : numbers) EXPECT_TRUE(std::isfinite(v)) << svg;
+      const std::vector<std::string> box = All(svg, "viewBox=\"[^ ]* [^ ]* ([^ ]*) ");
+      ASSERT_EQ(box.size(), 1u);
+      EXPECT_GT(std::strtold(box[0].c_str(), nullptr), 0) << svg;
+    }
+  }
 }
 
 TEST(SvgWriter, OneSpotStillGetsABox) {
   // A single node: the box is its margin alone, as if the points spanned
   // 1, and the end disc (drawn last) lies on top of the start disc.
-  const std::string svg = SvgText({{0.5L, 0.5L, 0, 0}}, {0});
+  const std::string svg = SvgText({{0.5L, 0.5L, 0, 0}}, {0}, false);
   EXPECT_NE(svg.find("viewBox=\"0.47 0.47 0.06 0.06\""), std::string::npos) << svg;
   EXPECT_EQ(svg.find("<polyline"), std::string::npos);
   EXPECT_LT(svg.find("fill=\"red\""), svg.find("fill=\"blue\""));

@@ -196,7 +196,7 @@ bool WriteOutputs(const RouteOptions& options, bool tsp, const std::string& name
   };
   return write(options.PicturePath, [&] { return PictureBytes(tsp); }) &&
          write(options.TourPath, [&] { return TourText(name, Route, lengths); }) &&
-         write(options.SvgPath, [&] { return SvgText(Nodes, Route); });
+         write(options.SvgPath, [&] { return SvgText(Nodes, Route, /*YUp=*/tsp); });
 }
 
 // The exact length (a closed tour's with its closing edge), then the route,
