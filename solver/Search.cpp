@@ -32,7 +32,7 @@
 
 namespace {
 
-struct Run {
+struct BranchAndBound {
   SolverWorkspace& w;
   SearchScratch& s;
   int32_t last;    // local index of the fixed last node
@@ -51,8 +51,11 @@ struct Run {
   // times newLength plus its true rest. newLength and the best length reach
   // double through an exact power-of-two scaling and one rounding (2^-53
   // relative, 2^-1075 absolute); the sum and the product here round twice
-  // more. The margin covers all relative terms, the 2^-1000 the absolute
-  // ones (a whole path is at least about 0.5 long in these units).
+  // more. The margin, 2^-49 + (Free + 4) 2^-62, covers the relative terms
+  // four times over, the 2^-1000 the absolute ones (a whole path is at
+  // least about 0.5 long in these units). It must stay that close: where a
+  // search mixes distances 10^12 apart, its paths differ by little more than
+  // 2^-40 of their length, and a wider margin prunes none of them.
   bool CannotImprove(Extended newLength, double rest) {
     return (Scaled(s, newLength) + std::max(rest, 0.0)) * (1 - margin) - 0x1p-1000 >= BestScaled();
   }
@@ -86,14 +89,12 @@ struct Run {
     // a bound would cost as much as the path.
     const bool bounded = s.Bounds && count >= 3;
     bool builtHere = false;
-    const float* row = nullptr;
-    if (bounded) {
-      if (!s.TableActive && count <= TableLimit) {
-        BuildTable(s, cands, count, last, stride);
-        s.TableActive = builtHere = true;
-      }
-      if (s.TableActive) row = TableRow(s, cands, count);
+    if (bounded && !s.TableActive && count <= TableLimit) {
+      BuildTable(s, cands, count, last, stride);
+      s.TableActive = builtHere = true;
     }
+    const bool tabled = bounded && s.TableActive;
+    const size_t row = tabled ? TableRow(s, cands, count) : 0;
     double* rest = nullptr;  // tree bounds, made when the first try needs them
 
     int32_t* list = &s.Lists[(level + 1) * (s.Free + 1)];
@@ -115,8 +116,8 @@ struct Run {
       if (!repeat && newLength < w.BestLength) {
         bool skip = false;
         if (bounded && BestScaled() < INFINITY) {
-          if (row) {
-            skip = CannotImprove(newLength, TableBound(row[s.TableBit[c]]));
+          if (tabled) {
+            skip = CannotImprove(newLength, TableBound(s, row, c));
           } else {
             if (!rest) rest = TreeBounds(cands, count, u, level, lengthSoFar);
             skip = CannotImprove(newLength, rest[c]);
@@ -199,21 +200,26 @@ void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Ex
     s.Rest.resize(static_cast<size_t>(m + 2) * stride);
     const double heuristic = HeuristicLength(s, last, stride);
     if (m > TableLimit) RootPenalties(s, last, stride, heuristic);
-    // The heuristic's double sum lies within 1e-15 relative of the path's
-    // extended total; 1e-9 puts the upper bound safely above that path.
-    upper = LengthSoFar + static_cast<Extended>(heuristic * (1 + 1e-9)) / s.Up / s.Up2;
+    // The heuristic's double sum lies within (m + 2) 2^-53 relative and
+    // (m + 1) 2^-1075 absolute of the path's extended total; the upper bound
+    // goes just above that. It must stay that close: where the distances
+    // span 10^12, paths differ by 10^-12 of their length, and a looser
+    // bound lets the search wander through millions of them before it
+    // finds a short one. Too low a bound costs only the second run below.
+    const double above = heuristic * (1 + (m + 4) * 0x1p-52) + (m + 2) * 0x1p-1074;
+    upper = LengthSoFar + static_cast<Extended>(above) / s.Up / s.Up2;
   }
 
-  Run run{w, s, last, stride, Offset, 0x1p-40 + (m + 4) * 0x1p-62};
+  BranchAndBound search{w, s, last, stride, Offset, 0x1p-49 + (m + 4) * 0x1p-62};
   const Extended callerBound = w.BestLength;
   int32_t* top = s.Lists.data();
   for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   if (upper < callerBound) {
     w.BestLength = upper;
-    run.Visit(top, LastIndex, Depth, LengthSoFar);
+    search.Visit(top, LastIndex, Depth, LengthSoFar);
     if (s.Recorded) return;
     w.BestLength = callerBound;
     for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   }
-  run.Visit(top, LastIndex, Depth, LengthSoFar);
+  search.Visit(top, LastIndex, Depth, LengthSoFar);
 }

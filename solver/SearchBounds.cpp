@@ -27,7 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace {
 
@@ -92,29 +92,61 @@ void Gather(SearchScratch& s, const int32_t* members, int32_t k, int32_t stride)
   }
 }
 
+// The least of a[i] + b[i] over i < width, a multiple of 4, in SSE.
+float LeastSum(const float* a, const float* b, int32_t width) {
+  __m128 best = _mm_set1_ps(INFINITY);
+  for (int32_t i = 0; i < width; i += 4)
+    best = _mm_min_ps(best, _mm_add_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+  best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+  best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(best);
+}
+
+double LeastSum(const double* a, const double* b, int32_t width) {
+  __m128d best = _mm_set1_pd(INFINITY);
+  for (int32_t i = 0; i < width; i += 2)
+    best = _mm_min_pd(best, _mm_add_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+  best = _mm_min_pd(best, _mm_shuffle_pd(best, best, 1));
+  return _mm_cvtsd_f64(best);
+}
+
 // One table row: for every member v of mask, the shortest finish from v
 // through the other members to the last node. Rows hold +inf for nodes
-// outside their set, so the minimum runs over whole rows in SSE.
-void FillRow(SearchScratch& s, uint32_t mask, float* row) {
-  const int32_t width = s.TableWidth;
+// outside their set, so the minimum runs over whole rows.
+template <typename T>
+void FillRow(SearchScratch::SubsetTable<T>& t, int32_t width, uint32_t mask, T* row) {
   for (int32_t v = 0; v < width; ++v) row[v] = INFINITY;
   for (uint32_t vs = mask; vs; vs &= vs - 1) {
     const int32_t v = __builtin_ctz(vs);
     const uint32_t rest = mask & ~(uint32_t{1} << v);
-    if (rest == 0) {
-      row[v] = s.TableLast[v];
-      continue;
-    }
-    const float* restRow = &s.Table[static_cast<size_t>(rest) * width];
-    const float* dv = &s.TableDist[static_cast<size_t>(v) * width];
-    __m128 best = _mm_set1_ps(INFINITY);
-    for (int32_t u = 0; u < width; u += 4)
-      best = _mm_min_ps(best, _mm_add_ps(_mm_loadu_ps(dv + u), _mm_loadu_ps(restRow + u)));
-    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
-    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
-    row[v] = _mm_cvtss_f32(best);
+    row[v] = rest == 0 ? t.Last[v]
+                       : LeastSum(&t.Dist[static_cast<size_t>(v) * width],
+                                  &t.Rows[static_cast<size_t>(rest) * width], width);
   }
 }
+
+template <typename T>
+void FillTable(SearchScratch& s, SearchScratch::SubsetTable<T>& t, const std::vector<T>& scaled,
+               const int32_t* cands, int32_t count, int32_t last, int32_t stride) {
+  const int32_t width = s.TableWidth;
+  t.Dist.assign(static_cast<size_t>(count) * width, INFINITY);
+  t.Last.resize(count);
+  for (int32_t i = 0; i < count; ++i) {
+    s.TableBit[cands[i]] = i;
+    for (int32_t j = 0; j < count; ++j) t.Dist[i * width + j] = scaled[cands[i] * stride + cands[j]];
+    t.Last[i] = scaled[cands[i] * stride + last];
+  }
+  const uint32_t masks = uint32_t{1} << count;
+  t.Rows.resize(static_cast<size_t>(masks) * width);
+  std::fill(t.Rows.begin(), t.Rows.begin() + width, INFINITY);
+  for (uint32_t mask = 1; mask < masks; ++mask)
+    FillRow(t, width, mask, &t.Rows[static_cast<size_t>(mask) * width]);
+}
+
+// The smallest scaled distance a float table is used with: below it, paths
+// that differ by such distances sum to the same floats (1 + 2^-24 is 1), the
+// table cannot tell them apart, and a search over them tries every order.
+constexpr double NarrowLeast = 0x1p-14;
 
 }  // namespace
 
@@ -134,17 +166,28 @@ bool PrepareScaledDistances(SearchScratch& s, int32_t stride) {
   s.Up2 = std::ldexp(Extended{1}, -exponent - half);
   const size_t n = static_cast<size_t>(stride) * stride;
   s.Dd.resize(n);
-  s.Df.resize(n);
+  double least = INFINITY;
   for (size_t i = 0; i < n; ++i) {
     s.Dd[i] = Scaled(s, s.D[i]);
-    s.Df[i] = static_cast<float>(s.Dd[i]);
+    if (s.Dd[i] > 0) least = std::min(least, s.Dd[i]);
+  }
+  s.WideTable = !(least >= NarrowLeast);
+  if (!s.WideTable) {
+    s.Df.resize(n);
+    for (size_t i = 0; i < n; ++i) s.Df[i] = static_cast<float>(s.Dd[i]);
   }
   return true;
 }
 
-double TableBound(float entry) {
+double NarrowTableBound(float entry) {
   constexpr double Rel = (TableLimit + 3) * 0x1p-24;
   constexpr double Abs = (TableLimit + 2) * 0x1p-150;
+  return entry * (1 - Rel) - Abs;
+}
+
+double WideTableBound(double entry) {
+  constexpr double Rel = (TableLimit + 6) * 0x1p-53;
+  constexpr double Abs = (TableLimit + 2) * 0x1p-1074;
   return entry * (1 - Rel) - Abs;
 }
 
@@ -293,17 +336,9 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
 }
 
 void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride) {
-  const int32_t width = (count + 3) & ~3;
-  s.TableWidth = width;
-  s.TableDist.assign(static_cast<size_t>(count) * width, INFINITY);
-  s.TableLast.resize(count);
-  for (int32_t i = 0; i < count; ++i) {
-    s.TableBit[cands[i]] = i;
-    for (int32_t j = 0; j < count; ++j) s.TableDist[i * width + j] = s.Df[cands[i] * stride + cands[j]];
-    s.TableLast[i] = s.Df[cands[i] * stride + last];
-  }
-  const uint32_t masks = uint32_t{1} << count;
-  s.Table.resize(static_cast<size_t>(masks) * width);
-  std::fill(s.Table.begin(), s.Table.begin() + width, INFINITY);
-  for (uint32_t mask = 1; mask < masks; ++mask) FillRow(s, mask, &s.Table[static_cast<size_t>(mask) * width]);
+  s.TableWidth = (count + 3) & ~3;
+  if (s.WideTable)
+    FillTable(s, s.Wide, s.Dd, cands, count, last, stride);
+  else
+    FillTable(s, s.Narrow, s.Df, cands, count, last, stride);
 }

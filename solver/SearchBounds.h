@@ -3,6 +3,7 @@
 // SearchScratch. Only pruning depends on them, never a length that is
 // recorded, so they may round as long as they stay below the truth by the
 // margins worked out in SearchBounds.cpp.
+#include <cstddef>
 #include <cstdint>
 
 #include "solver/SearchScratch.h"
@@ -15,8 +16,9 @@ constexpr int32_t RootSteps = 8;
 // Subgradient steps per search node at most.
 constexpr int32_t NodeSteps = 4;
 
-// Scales s.D into s.Dd and s.Df; false when bounds cannot be used (an
-// infinite or NaN distance, or every distance zero).
+// Scales s.D into s.Dd (and s.Df for a float table, s.WideTable says which);
+// false when bounds cannot be used (an infinite or NaN distance, or every
+// distance zero).
 bool PrepareScaledDistances(SearchScratch& s, int32_t stride);
 
 // The scaled value of an extended length, rounded to double.
@@ -42,13 +44,21 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
 // Builds the exact table for the free nodes cands[0..count), count <= TableLimit.
 void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride);
 
-// The active table's row for the set cands[0..count): entry s.TableBit[c] is
-// the shortest finish from c through the others to the last node, in float.
-inline const float* TableRow(const SearchScratch& s, const int32_t* cands, int32_t count) {
+// Where the active table's row for the set cands[0..count) starts: entry
+// s.TableBit[c] of it is the shortest finish from c through the others to
+// the last node.
+inline size_t TableRow(const SearchScratch& s, const int32_t* cands, int32_t count) {
   uint32_t mask = 0;
   for (int32_t i = 0; i < count; ++i) mask |= uint32_t{1} << s.TableBit[cands[i]];
-  return &s.Table[static_cast<size_t>(mask) * s.TableWidth];
+  return static_cast<size_t>(mask) * s.TableWidth;
 }
 
-// A table entry turned into a bound that is never above the true finish.
-double TableBound(float entry);
+// Table entries turned into bounds that are never above the true finish.
+double NarrowTableBound(float entry);
+double WideTableBound(double entry);
+
+// The bound the active table gives for finishing from c, row from TableRow.
+inline double TableBound(const SearchScratch& s, size_t row, int32_t c) {
+  const size_t at = row + s.TableBit[c];
+  return s.WideTable ? WideTableBound(s.Wide.Rows[at]) : NarrowTableBound(s.Narrow.Rows[at]);
+}

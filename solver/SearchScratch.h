@@ -24,7 +24,7 @@ struct SearchScratch {
   bool Bounds = false;               // whether bounds may prune this search
   Extended Up = 1, Up2 = 1;          // the two scale factors
   std::vector<double> Dd;            // scaled distances in double
-  std::vector<float> Df;             // scaled distances in float
+  std::vector<float> Df;             // scaled distances in float, for a float table
   std::vector<int32_t> Tour;         // heuristic path for the first upper bound
   std::vector<double> Pi;            // tree penalties by local node, a row per depth below the top
   std::vector<double> Rest;          // tree bounds by local node, a row per depth
@@ -32,14 +32,20 @@ struct SearchScratch {
   std::vector<double> Key, Penalty;  // tree work arrays, one entry per member
   std::vector<int32_t> Members, Left, Parent, Degree;
 
-  // The exact table of one set of at most TableMax free nodes, built when
+  // The exact table of one set of at most TableLimit free nodes, built when
   // the search first reaches a node with that few left and used in the
-  // whole subtree below it.
-  int32_t TableMax = 0;  // largest set a table is built for
+  // whole subtree below it. It is kept in float unless the search's
+  // distances span too many scales for float to tell its paths apart.
+  template <typename T>
+  struct SubsetTable {
+    std::vector<T> Dist;  // distances between the table's nodes, padded with +inf
+    std::vector<T> Last;  // their distances to the last node
+    std::vector<T> Rows;  // per subset: shortest finish from each member to the last node
+  };
   bool TableActive = false;
+  bool WideTable = false;         // whether this search's table is the double one
   int32_t TableWidth = 0;         // row length, a multiple of 4
   std::vector<int32_t> TableBit;  // per local index: its bit in the active table
-  std::vector<float> TableDist;   // distances between the table's nodes, padded with +inf
-  std::vector<float> TableLast;   // their distances to the last node
-  std::vector<float> Table;       // per subset: shortest finish from each member to the last node
+  SubsetTable<float> Narrow;
+  SubsetTable<double> Wide;
 };
