@@ -94,12 +94,24 @@ bool IsSectionLine(const std::string& trimmed, const char* section) {
   return rest.empty() || rest == ":";
 }
 
+// The largest coordinate every length can be measured with: the file's
+// metric works in doubles, where two points at most 2e153 apart in X and in
+// Y are 8e306 apart squared, still finite (doubles end near 1.8e308), and
+// the solver's Extended has room to spare.
+constexpr Extended LargestCoordinate = 1e153L;
+
 Extended Coordinate(const std::string& text, std::size_t line, const char* axis) {
+  Extended value = 0;
   try {
-    return TextToNumber(text);
+    value = TextToNumber(text);
   } catch (const NorrevikError&) {
     Refuse(line, std::string(axis) + " " + Quoted(text) + " is not a number");
   }
+  if (!(value >= -LargestCoordinate && value <= LargestCoordinate))
+    Refuse(line,
+           std::string(axis) + " " + Quoted(text) +
+               " is out of range: coordinates go from -1e153 to 1e153, where every distance stays finite");
+  return value;
 }
 
 }  // namespace
@@ -166,8 +178,11 @@ TspFile ParseTspText(const std::string& bytes) {
   if (static_cast<uint64_t>(dimension) * 6 > bytes.size() + 1)
     Refuse(0, "DIMENSION " + std::to_string(dimension) + " is more nodes than the file holds");
 
-  file.Nodes.assign(static_cast<std::size_t>(dimension), TNode{});
-  std::vector<bool> seen(static_cast<std::size_t>(dimension), false);
+  // The nodes in the order of their lines; the arrays grow as nodes come,
+  // never from DIMENSION, so that a file that names more nodes than it holds
+  // costs what it holds. Ids out of order are put in place at the end.
+  std::vector<bool> seen;
+  std::vector<int32_t> ids;  // every node's id, once one came out of order
   int64_t read = 0;
   while (read < dimension && NextLine(cursor, line)) {
     const std::size_t number = cursor.Number;
@@ -178,11 +193,16 @@ TspFile ParseTspText(const std::string& bytes) {
     const int64_t id = PositiveCount(fields[0], dimension);
     if (id == 0)
       Refuse(number, "node id " + Quoted(fields[0]) + " is not from 1 to " + std::to_string(dimension));
+    if (static_cast<std::size_t>(id) > seen.size()) seen.resize(static_cast<std::size_t>(id), false);
     if (seen[id - 1]) Refuse(number, "node id " + fields[0] + " comes twice");
     seen[id - 1] = true;
-    TNode& node = file.Nodes[id - 1];
+    TNode node{};
     node.X = Coordinate(fields[1], number, "x");
     node.Y = Coordinate(fields[2], number, "y");
+    if (ids.empty() && id != read + 1)
+      for (int32_t i = 1; i <= read; ++i) ids.push_back(i);
+    if (!ids.empty() || id != read + 1) ids.push_back(static_cast<int32_t>(id));
+    file.Nodes.push_back(node);
     ++read;
   }
   if (read < dimension)
@@ -193,6 +213,12 @@ TspFile ParseTspText(const std::string& bytes) {
     if (Upper(line) == "EOF") break;
     Refuse(cursor.Number,
            Quoted(line) + " after the last of " + std::to_string(dimension) + " nodes (DIMENSION)");
+  }
+  if (!ids.empty()) {
+    // DIMENSION distinct ids from 1 to DIMENSION: each node has its place.
+    std::vector<TNode> placed(file.Nodes.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) placed[static_cast<std::size_t>(ids[i] - 1)] = file.Nodes[i];
+    file.Nodes.swap(placed);
   }
   return file;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@
 #include "nodes/Errors.h"
 #include "formats/Formats.h"
 #include "formats/Printable.h"
+
+// The largest single allocation since a test reset it: what shows that a
+// reader sizes nothing from a count it was told.
+std::size_t LargestAllocation = 0;
+
+void* operator new(std::size_t size) {
+  if (size > LargestAllocation) LargestAllocation = size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -115,11 +128,14 @@ TEST(TspReader, TheLargestCoordinatesGiveFiniteLengths) {
 }
 
 // The node array follows the nodes read, not DIMENSION: a file that names
-// far more nodes than it holds fails as a bad file, not for want of memory.
+// far more nodes than it holds (blank lines make it large enough to pass
+// the size check) fails as a bad file, without a block sized by DIMENSION.
 TEST(TspReader, DimensionReservesNothing) {
   const std::string text =
-      Header("16000000") + "NODE_COORD_SECTION\n1 0 0\n2 1 1\n3 2 2\n" + std::string(96000000, '\n');
-  EXPECT_EQ(ReadError(text), "the file ends after 3 of 16000000 nodes (DIMENSION)");
+      Header("1000000") + "NODE_COORD_SECTION\n1 0 0\n2 1 1\n3 2 2\n" + std::string(6000000, '\n');
+  LargestAllocation = 0;
+  EXPECT_EQ(ReadError(text), "the file ends after 3 of 1000000 nodes (DIMENSION)");
+  EXPECT_LT(LargestAllocation, std::size_t(1) << 16);
 }
 
 TEST(TspReader, ToldApartFromNodeFilesByTheFirstLine) {
@@ -330,6 +346,10 @@ TEST(Printable, BinaryBytesAreEscapedAndLongFieldsCut) {
   EXPECT_EQ(PrintableMessage("'" + longField + "' is not a valid floating point value"),
             "'" + std::string(40, '7') + "...' is not a valid floating point value");
   EXPECT_EQ(PrintableMessage("File not found"), "File not found");
+  // Paths and the readers' own messages are escaped once: a Windows path
+  // keeps single backslashes, a .tsp message's quoted \\ stays as it is.
+  EXPECT_EQ(PrintablePath("samples\\nothere.tsp\x1B"), "samples\\nothere.tsp\\x1B");
+  EXPECT_EQ(PrintableMessage("line 7: x '0.5\\\\x' is not a number"), "line 7: x '0.5\\\\x' is not a number");
 }
 
 // --- The .tsp library's metrics, read from the file and summed over a route.
