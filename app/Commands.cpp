@@ -62,6 +62,7 @@ void UseNodes(std::vector<TNode>&& Fresh) {
   Nodes = std::move(Fresh);
   NodeCount = count;
   RedrawNodes();
+  ShowPicture();
   Platform.Enable(Control::Save, true);
   Platform.Enable(Control::Solve, true);
   Platform.SetText(Control::TimeLabel, ZeroTimeText);
@@ -115,8 +116,8 @@ void GenerateNodes() {
 //     SolverHooks, see UsePlatform): on Windows a synchronous WM_SOLVED, so
 //     the worker waits while the window's thread reads its results.
 //  4. MainWndProc's WM_SOLVED runs SolveCompleted: the two labels,
-//     RedrawNodes (picture/Marks.cpp; it shows the marks through
-//     Platform.ShowPicture), DrawRoute (picture/Line.cpp), then
+//     RedrawNodes (picture/Marks.cpp) and ShowPicture, which shows the marks
+//     through Platform.ShowPicture, DrawRoute (picture/Line.cpp), then
 //     Platform.Repaint, whose WM_PAINT shows the finished picture; the inputs
 //     and the caption come back. The send returns and the worker ends.
 // The tests' table runs SolveThread inside StartWorker and SolveCompleted as
@@ -154,7 +155,10 @@ void SolveCompleted() {
     if (SolveError) {
       Platform.SetText(Control::TimeLabel, ZeroTimeText);
       Platform.SetText(Control::DistanceLabel, ZeroDistanceText);
-      if (NodeCount >= 1) RedrawNodes();
+      if (NodeCount >= 1) {
+        RedrawNodes();
+        ShowPicture();
+      }
       Platform.Repaint();
       Platform.ErrorBox(SolveError);
       return;
@@ -163,13 +167,19 @@ void SolveCompleted() {
     Platform.SetText(Control::TimeLabel, "Factual time: " + NumberToText(seconds) + " sec");
     Platform.SetText(Control::DistanceLabel, "Best distance: " + NumberToText(TotalDistance));
     if (NodeCount >= 1) {
+      // The marks alone reach the window first; the repaint shows the route.
       RedrawNodes();
+      ShowPicture();
       DrawRoute();
     }
     Platform.Repaint();
   });
   EnableInputs(true);
   Platform.SetCaption(CaptionText);
+}
+
+void ShowPicture() {
+  if (Platform.ShowPicture) Platform.ShowPicture();
 }
 
 void ClickCommand(Control Which) {

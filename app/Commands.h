@@ -22,6 +22,9 @@ void SolveCommand();
 void SolveCompleted();
 // A click on one of the four buttons; other controls do nothing.
 void ClickCommand(Control Which);
+// Copies the whole picture to the window (Platform.ShowPicture): after every
+// RedrawNodes of a command, and on each paint of the main window.
+void ShowPicture();
 
 // The last-resort report: "Exception <kind> in module <module> at <address>."
 // then a line break and the message, with a full stop added when it lacks one.

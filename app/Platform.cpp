@@ -10,5 +10,4 @@ void UsePlatform(const PlatformOperations& Operations) {
   SolverHooks.ReadCounter = Operations.ReadCounter;
   SolverHooks.ReportSolved = Operations.ReportSolved;
   PictureHooks.CreateBits = Operations.CreatePictureBits;
-  PictureHooks.Show = Operations.ShowPicture;
 }

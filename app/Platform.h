@@ -60,5 +60,7 @@ extern PlatformOperations Platform;  // the table in use; set by UsePlatform
 
 // Makes Operations the table in use. The solver and the picture sit on lower
 // floors and cannot see this one: they get their calls (SolverHooks,
-// PictureHooks) from the same table here, so a shell fills only this one.
+// PictureHooks: the counter, the completion report, the picture's memory)
+// from the same table here, so a shell fills only this one. The picture is
+// shown by the commands (ShowPicture, Commands.h), not from below.
 void UsePlatform(const PlatformOperations& Operations);

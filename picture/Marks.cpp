@@ -74,5 +74,4 @@ void RedrawNodes() {
     DrawDiagonals(first, Red);
     DrawDiagonals(last, Blue);
   }
-  ShowPicture();
 }

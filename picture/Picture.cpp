@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-PicturePlatform PictureHooks = {nullptr, nullptr};
+PicturePlatform PictureHooks = {nullptr};
 std::vector<uint8_t*> Rows;
 
 // The pixels when the platform hands out none (tests, tools).
@@ -35,8 +35,4 @@ void PlotPixel(int32_t Row, int32_t Col, uint8_t R, uint8_t G, uint8_t B) {
   p[2] = R;
   p[1] = G;
   p[0] = B;
-}
-
-void ShowPicture() {
-  if (PictureHooks.Show) PictureHooks.Show();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The 400 x 400 24-bit picture: node marks written straight into its rows,
-// route lines, and the copy to the window through a platform hook.
+// The 400 x 400 24-bit picture: node marks written straight into its rows
+// and route lines. Showing it in the window is the commands' business
+// (ShowPicture, app/Commands.h): this floor only draws.
 // Everything drawn is clipped to the picture: nodes loaded from a file may
 // lie at or beyond its edges, and their marks and lines must never write
 // outside the pixel memory.
@@ -15,8 +16,6 @@ struct PicturePlatform {
   // Returns PictureHeight rows of PictureRowBytes, top row first, or null to
   // let the picture own plain memory. The Windows shell hands out a DIB section.
   uint8_t* (*CreateBits)();
-  // Copies the whole picture to the main window at (9, 102).
-  void (*Show)();
 };
 extern PicturePlatform PictureHooks;  // set by the shell before CreatePicture
 
@@ -37,11 +36,8 @@ void DrawCircle(int32_t CX, int32_t CY, int32_t Radius, uint8_t R, uint8_t G, ui
 // The eight pixels symmetric to offset (DX, DY) around the centre (CX, CY)
 // of the running DrawCircle, in the order of the octant table.
 void PlotOctants(int32_t CX, int32_t CY, int32_t DX, int32_t DY, uint8_t R, uint8_t G, uint8_t B);
-// Clears, draws every node's mark, shows the picture. With no nodes it only
-// clears and shows.
+// Clears and draws every node's mark; with no nodes it only clears.
 void RedrawNodes();
-// Hands the picture to PictureHooks.Show, when set.
-void ShowPicture();
 // Pen of the picture's canvas: a 1-pixel black line from the pen position
 // to (X, Y), its end pixel left out, clipped to the picture.
 void PictureMoveTo(int32_t X, int32_t Y);

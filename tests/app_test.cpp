@@ -39,8 +39,10 @@ struct FakeWindow {
   std::string FileAnswer;
   WorkerMode Worker = WorkerMode::Run;
   std::deque<int64_t> Counter;  // readings handed to the solver
+  std::vector<uint8_t> Shown;   // the picture as the last show found it
 };
 FakeWindow Fake;
+std::vector<uint8_t> PictureBytes();
 
 std::string FakeReadText(Control c) { return Fake.Text[static_cast<int>(c)]; }
 void FakeSetText(Control c, const std::string& t) {
@@ -70,7 +72,10 @@ bool FakeStartWorker() {
   return true;
 }
 void FakeRepaint() { Fake.Log.push_back("repaint"); }
-void FakeShow() { Fake.Log.push_back("show"); }
+void FakeShow() {
+  Fake.Log.push_back("show");
+  Fake.Shown = PictureBytes();
+}
 int64_t FakeCounter() {
   if (Fake.Counter.empty()) return 0;
   const int64_t v = Fake.Counter.front();
@@ -256,6 +261,7 @@ TEST_F(AppTest, LoadShowsTheFileNodes) {
                                              "text NodeEdit 3"};
   EXPECT_EQ(Fake.Log, expected);
   EXPECT_EQ(PixelAt(200, 100), Red);
+  EXPECT_EQ(Fake.Shown, PictureBytes()) << "the window got the marks before they were finished";
 }
 
 // A failed, empty or cancelled Load changes nothing: not the node set, not
@@ -349,6 +355,7 @@ TEST_F(AppTest, SolveRefusesGroupCounts) {
 // the completion in its order.
 TEST_F(AppTest, SolveStatesAndCompletionOrder) {
   LoadText(ThreeNodes);
+  const std::vector<uint8_t> marksOnly = PictureBytes();
   Fake.Log.clear();
   Fake.Worker = WorkerMode::Hold;
   SetEdit(Control::GroupEdit, "013");
@@ -384,6 +391,9 @@ TEST_F(AppTest, SolveStatesAndCompletionOrder) {
       "enable GroupEdit",
       "caption  Norrevik"};
   EXPECT_EQ(Fake.Log, completion);
+  // The show comes between the marks and the route; the repaint shows both.
+  EXPECT_EQ(Fake.Shown, marksOnly);
+  EXPECT_NE(PictureBytes(), marksOnly);
   ExpectInputsEnabled(true);
 }
 

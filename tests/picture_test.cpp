@@ -25,7 +25,6 @@ constexpr size_t GuardBytes = 4096;
 constexpr size_t ImageBytes = static_cast<size_t>(PictureHeight) * PictureRowBytes;
 constexpr uint8_t GuardByte = 0xA5;
 std::vector<uint8_t> Guarded;
-int ShowCount = 0;
 
 uint8_t* GuardedBits() {
   Guarded.assign(GuardBytes + ImageBytes + GuardBytes, GuardByte);
@@ -33,7 +32,6 @@ uint8_t* GuardedBits() {
   std::memset(Guarded.data() + GuardBytes, 0, ImageBytes);
   return Guarded.data() + GuardBytes;
 }
-void CountShow() { ++ShowCount; }
 
 // As before CreatePicture: no rows, the pen at (0, 0).
 void ForgetPicture() {
@@ -132,8 +130,7 @@ class PictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ForgetPicture();
-    PictureHooks = {GuardedBits, CountShow};
-    ShowCount = 0;
+    PictureHooks = {GuardedBits};
     Nodes.clear();
     NodeCount = 0;
     Route.clear();
@@ -142,7 +139,7 @@ class PictureTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(GuardsIntact()) << "a write landed outside the picture";
     ForgetPicture();
-    PictureHooks = {nullptr, nullptr};
+    PictureHooks = {nullptr};
     Nodes.clear();
     NodeCount = 0;
     Route.clear();
@@ -317,27 +314,16 @@ TEST_F(PictureTest, MarksAtAndBeyondTheEdgesAreClipped) {
   }
 }
 
-TEST_F(PictureTest, RedrawWithoutNodesOnlyClearsAndShows) {
+TEST_F(PictureTest, RedrawWithoutNodesOnlyClears) {
   PlotPixel(10, 10, 0, 0, 0);
   RedrawNodes();
   EXPECT_TRUE(Drawn().empty());
-  EXPECT_EQ(ShowCount, 1);
-  ShowPicture();
-  EXPECT_EQ(ShowCount, 2);
 }
 
-// The window is handed the finished picture, not one still being drawn; and
-// without a window (the command-line tool) the marks are drawn all the same.
-std::map<Point, Color> Shown;
-TEST_F(PictureTest, RedrawShowsTheFinishedMarks) {
-  PictureHooks.Show = [] { Shown = Drawn(); };
+TEST_F(PictureTest, RedrawDrawsEveryMark) {
   SetNodes({{50, 50}, {200, 200}, {350, 350}});
   RedrawNodes();
-  EXPECT_EQ(Shown, ExpectedMarks({{{50, 50}, Red}, {{200, 200}, White}, {{350, 350}, Blue}}));
-  PictureHooks.Show = nullptr;
-  SetNodes({{100, 100}});
-  RedrawNodes();
-  EXPECT_EQ(Drawn(), ExpectedMarks({{{100, 100}, Blue}}));
+  EXPECT_EQ(Drawn(), ExpectedMarks({{{50, 50}, Red}, {{200, 200}, White}, {{350, 350}, Blue}}));
 }
 
 TEST_F(PictureTest, RedrawRemovesOldRouteLines) {
