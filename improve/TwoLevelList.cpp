@@ -107,16 +107,42 @@ void TwoLevelList::MergeWithNext(int32_t s) {
   Rerank(rank);
 }
 
-// Merges the segment of id with its smaller neighbour when it has become
-// small, and halves a segment that merging made too long.
+// Merges the segment of id with its smaller neighbour when it has shrunk
+// below a quarter of Group (merging at half merged twice as often, for
+// little shorter rings), and halves a segment that merging made too long.
 void TwoLevelList::Rebalance(int32_t id) {
   int32_t s = SegOf[id];
-  if (Ring.size() < 2 || static_cast<int32_t>(Segs[s].Items.size()) * 2 >= Group) return;
+  if (Ring.size() < 2 || static_cast<int32_t>(Segs[s].Items.size()) * 4 >= Group) return;
   const int32_t before = Ring[PrevRank(Segs[s].Rank)], after = Ring[NextRank(Segs[s].Rank)];
   if (Segs[before].Items.size() < Segs[after].Items.size()) s = before;
   MergeWithNext(s);
   const int32_t size = static_cast<int32_t>(Segs[s].Items.size());
   if (size > 2 * Group) SplitAt(s, size / 2);
+}
+
+// Reverses a path by swapping the ids in its first and last `count` places
+// pairwise; the places, and so the segments, stay as they are.
+void TwoLevelList::SwapAlong(int32_t from, int32_t to, int32_t count) {
+  int32_t fs = SegOf[from], fp = Place(from), ts = SegOf[to], tp = Place(to);
+  auto slot = [this](int32_t s, int32_t place) -> int32_t& {
+    Segment& seg = Segs[s];
+    return seg.Items[seg.Reversed ? static_cast<int32_t>(seg.Items.size()) - 1 - place : place];
+  };
+  for (int32_t k = 0; k < count; ++k) {
+    int32_t& a = slot(fs, fp);
+    int32_t& b = slot(ts, tp);
+    std::swap(a, b);
+    std::swap(SegOf[a], SegOf[b]);
+    std::swap(Idx[a], Idx[b]);
+    if (++fp == static_cast<int32_t>(Segs[fs].Items.size())) {
+      fs = Ring[NextRank(Segs[fs].Rank)];
+      fp = 0;
+    }
+    if (--tp < 0) {
+      ts = Ring[PrevRank(Segs[ts].Rank)];
+      tp = static_cast<int32_t>(Segs[ts].Items.size()) - 1;
+    }
+  }
 }
 
 void TwoLevelList::Reverse(int32_t from, int32_t to) {
@@ -130,6 +156,16 @@ void TwoLevelList::Reverse(int32_t from, int32_t to) {
       // The path runs round the whole cycle; its complement lies inside.
       ReverseInSegment(sf, pt + 1, pf - 1);
     }
+    return;
+  }
+  // A path of at most Group nodes: swap ids between its places instead of
+  // cutting and joining segments.
+  int32_t length = static_cast<int32_t>(Segs[sf].Items.size()) - Place(from);
+  int32_t rank = NextRank(Segs[sf].Rank);
+  for (; rank != Segs[st].Rank && length <= Group; rank = NextRank(rank))
+    length += static_cast<int32_t>(Segs[Ring[rank]].Items.size());
+  if (rank == Segs[st].Rank && length + Place(to) + 1 <= Group) {
+    SwapAlong(from, to, (length + Place(to) + 1) / 2);
     return;
   }
   const int32_t outerBefore = Prev(from), outerAfter = Next(to);

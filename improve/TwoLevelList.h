@@ -66,6 +66,7 @@ class TwoLevelList {
   int32_t NewSegment();
   void Rerank(int32_t fromRank);
   void ReverseInSegment(int32_t s, int32_t from, int32_t to);
+  void SwapAlong(int32_t from, int32_t to, int32_t count);
   void SplitAt(int32_t s, int32_t place);
   void MergeWithNext(int32_t s);
   void Rebalance(int32_t id);
