@@ -34,14 +34,32 @@ const char* const HelpHead =
     "options:\n";
 
 const char* const HelpTail =
-    "Options take their value as --opt VALUE or --opt=VALUE. Output files are\n"
-    "replaced whole, or left as they were if writing fails.\n"
+    "Options take their value as --opt VALUE or --opt=VALUE.\n"
+    "\n"
+    "FILE may be \"-\" (standard input), a pipe or a FIFO: the input is read\n"
+    "once, from start to end. One of --tour, --svg and --picture may be \"-\"\n"
+    "(or /dev/stdout): stdout then holds that file alone, and the length and\n"
+    "route are not printed. Every output is checked before the solve (its\n"
+    "folder, that it is no folder, not the input, not another output). Files\n"
+    "are replaced together once all are written: a failure, or an interrupt\n"
+    "that ends the run, leaves every old file as it was. A file with several\n"
+    "hard links is replaced too: its other names keep the old content. A\n"
+    "device or FIFO is written directly. A leftover .nrv-*.tmp file (after a\n"
+    "kill -9) can go.\n"
+    "\n"
+    "Ctrl+C during the solve ends the run and writes nothing; during the\n"
+    "improvement the first Ctrl+C stops it within moments, and the best\n"
+    "route so far is printed and written (exit code 130); a second Ctrl+C\n"
+    "ends the run at once. SIGTERM ends the run and writes nothing.\n"
     "\n"
     "exit codes:\n"
     "  0  route printed (and every file asked for written)\n"
-    "  1  the run failed: out of memory, or an output could not be written\n"
+    "  1  the run failed: out of memory, or an output cannot be written\n"
+    "     (then no file was replaced)\n"
     "  2  bad command line or bad input file; nothing was solved\n"
-    "Every error is one line on stderr.\n";
+    "  130  interrupted by Ctrl+C (143: by SIGTERM)\n"
+    "Every error is one line on stderr; a node file's names its line\n"
+    "(FILE:LINE: ...). --quiet: nothing on stderr unless something failed.\n";
 
 std::string Shown(const std::string& text) { return "'" + PrintableText(text, 40, false) + "'"; }
 
@@ -64,6 +82,15 @@ bool ParseSeconds(const std::string& text, double& value) {
   if (digits == 0 || i != text.size() || text.size() > 30) return false;
   value = std::strtod(text.c_str(), nullptr);
   return value <= 1000000;
+}
+
+// Digits with an optional minus: what K's range message is about.
+bool IsWholeNumber(const std::string& text) {
+  const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (from == text.size()) return false;
+  for (std::size_t i = from; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
 }
 
 // K as the tool has always read it: a whole number with an optional minus.
@@ -196,7 +223,7 @@ const OptionEntry OptionTable[] = {
     {"--picture", "FILE.bmp", ValueKind::Needed, SetPath<&RouteOptions::PicturePath>,
      "also write the picture as the window shows it\n"
      "(400 x 400; a .tsp file's points are scaled to fit)\n"},
-    {"--quiet", "", ValueKind::None, SetQuiet, "no progress line on a terminal\n"},
+    {"--quiet", "", ValueKind::None, SetQuiet, "no progress line and no times on stderr\n"},
     {"--help", "", ValueKind::None, AskHelp, "this text\n"},
     {"--version", "", ValueKind::None, AskVersion, "the version\n"},
 };
@@ -241,7 +268,11 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (optionsEnd || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      if (arg == "-h") return ParseResult::Help;
+      if (arg == "-h" && !optionsEnd) return ParseResult::Help;
+      // "-" is standard input and "-5" a (refused) K; any other "-x" is an
+      // option this tool does not have, not a file name.
+      if (!optionsEnd && arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9'))
+        return fail("unknown option " + Shown(arg) + " (see --help)");
       if (plainCount == 2)
         return fail("usage: norrevik-route FILE K [options]; one argument too many: " + Shown(arg));
       plain[plainCount++] = arg;
@@ -270,10 +301,11 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
   }
   if (plainCount != 2) return fail("usage: norrevik-route FILE K [options] (see --help)");
   options.InputPath = plain[0];
+  if (!IsWholeNumber(plain[1])) return fail("K is not a number: " + Shown(plain[1]));
   long long k = 0;
-  if (!ParseK(plain[1], k)) return fail("K is not a number: " + Shown(plain[1]));
-  if (k < 3) return fail("K must be at least 3, not " + PrintableText(plain[1], 40, false));
-  if (k > INT32_MAX) return fail("K is too large: " + PrintableText(plain[1], 40, false));
+  // One wording for every K out of range, however far out.
+  if (!ParseK(plain[1], k) || k < 3 || k > INT32_MAX)
+    return fail("K must be from 3 to 2147483647, not " + PrintableText(plain[1], 40, false));
   options.K = static_cast<int32_t>(k);
   return ParseResult::Run;
 }

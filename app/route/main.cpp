@@ -3,6 +3,8 @@
 // the route, one node index a line; the solve time goes to stderr.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,17 +12,21 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 #include "NorrevikVersion.h"
 #include "app/route/Options.h"
+#include "app/route/Outputs.h"
 #include "app/route/Progress.h"
+#include "app/route/Signals.h"
 #include "formats/Formats.h"
 #include "formats/Printable.h"
 #include "improve/Improve.h"
 #include "nodes/Errors.h"
 #include "nodes/FileIO.h"
 #include "nodes/NodeFile.h"
+#include "nodes/NodeText.h"
 #include "picture/Picture.h"
 #include "solver/Clock.h"
 #include "solver/Unit1.h"
@@ -37,7 +43,7 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
-std::string ShownPath(const std::string& path) { return PrintableText(path, 300, false); }
+std::string ShownPath(const std::string& path) { return PrintablePath(path); }
 
 bool HasTspExtension(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
@@ -48,15 +54,27 @@ bool HasTspExtension(const std::string& path) {
   return ext == ".tsp";
 }
 
-// The first bytes of a file, enough to tell the formats apart; empty when
-// it cannot be read (the reader proper then reports why).
-std::string FileHead(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::string();
-  char buffer[4096];
-  const std::size_t got = std::fread(buffer, 1, sizeof buffer, f);
-  std::fclose(f);
-  return std::string(buffer, got);
+// Reads into buffer until it holds at least want bytes or the file ends: a
+// pipe gives what its writer has written so far, maybe a byte at a time.
+std::size_t ReadAtLeast(FileReader& file, std::vector<char>& buffer, std::size_t want) {
+  std::size_t got = 0;
+  while (got < want) {
+    const std::size_t more = file.Read(buffer.data() + got, buffer.size() - got);
+    if (more == 0) break;
+    got += more;
+  }
+  return got;
+}
+
+// What a file error on the input means, in the words of this tool.
+std::string InputFileProblem(const std::string& path, const NorrevikError& e) {
+  if (path == "-") return std::string("standard input: ") + e.what();
+  const PathFacts facts = ExaminePath(path);
+  if (facts.Kind == PathKind::Directory) return "is a directory";
+  if (facts.FolderMissing) return "no such folder";
+  if (e.Code == 2) return "no such file";
+  if (e.Code == 5) return "cannot read: permission denied";
+  return e.what();
 }
 
 // The file's name without folder and extension: the TOUR file's NAME when
@@ -69,18 +87,44 @@ std::string BaseName(const std::string& path) {
 }
 
 // Reads the input into Nodes; returns whether it was a .tsp file, its name
-// and the metric its tours are judged in (Euclidean for a node file).
-bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric) {
-  name = BaseName(path);
+// and the metric its tours are judged in (Euclidean for a node file), and
+// the identity of what was read (no output may replace it). The input is
+// opened once and read from start to end: the format is told from its first
+// bytes, which the reader then goes on from, so that a pipe, a FIFO or
+// standard input ("-") reads as a file does. A node file's refused line is
+// given in line.
+bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric, std::string& identity,
+               uint64_t& line) {
+  name = path == "-" ? "stdin" : BaseName(path);
   metric = EdgeMetric::Euclidean;
-  if (HasTspExtension(path) || LooksLikeTsp(FileHead(path))) {
-    TspFile file = ParseTspText(ReadWholeFile(path));
-    if (!file.Name.empty()) name = file.Name;
-    metric = file.Metric;
-    Nodes = std::move(file.Nodes);
+  std::unique_ptr<FileReader> file(path == "-" ? new FileReader(FileReader::StandardInput{})
+                                               : new FileReader(path));
+  identity = file->Identity();
+  std::vector<char> chunk(NodeTextReader::ChunkBytes);
+  const std::size_t head = ReadAtLeast(*file, chunk, 4096);
+  if (HasTspExtension(path) || LooksLikeTsp(std::string(chunk.data(), head))) {
+    std::string bytes(chunk.data(), head);
+    for (std::size_t got; (got = file->Read(chunk.data(), chunk.size())) != 0;)
+      bytes.append(chunk.data(), got);
+    file->Close();
+    TspFile tspFile = ParseTspText(bytes);
+    if (!tspFile.Name.empty()) name = tspFile.Name;
+    metric = tspFile.Metric;
+    Nodes = std::move(tspFile.Nodes);
     return true;
   }
-  Nodes = ReadNodeFile(path);
+  // The node file's rules are the window's: the same reader, fed as it arrives.
+  NodeTextReader reader(file->Size());
+  try {
+    bool more = head > 0 && reader.Feed(chunk.data(), chunk.data() + head);
+    for (std::size_t got; more && (got = file->Read(chunk.data(), chunk.size())) != 0;)
+      more = reader.Feed(chunk.data(), chunk.data() + got);
+    Nodes = reader.Finish();
+  } catch (const NorrevikError& e) {
+    if (e.Kind != ErrorKind::File) line = reader.LineNumber();
+    throw;
+  }
+  file->Close();
   return false;
 }
 
@@ -160,6 +204,7 @@ double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left
     note = text;
   }
   improve.Progress = ShowImproveProgress;
+  improve.Stop = StopFlag();
   const RouteLengths before = MeasureRoute(options.Closed, metric);
   ShowImproveProgress(0, before.MetricName ? before.InMetric : static_cast<double>(before.Exact));
   const SteadyClock::time_point start = SteadyClock::now();
@@ -180,23 +225,27 @@ std::string PictureBytes(bool tsp) {
   return std::string(bmp.begin(), bmp.end());
 }
 
-// Writes the files the options ask for, in order, each whole or not at all;
-// false with error set at the first that fails.
-bool WriteOutputs(const RouteOptions& options, bool tsp, const std::string& name, const RouteLengths& lengths,
-                  std::string& error) {
-  const auto write = [&](const std::string& path, const auto& make) -> bool {
-    if (path.empty()) return true;
-    try {
-      WriteFileAtomically(path, make());
-      return true;
-    } catch (const NorrevikError& e) {
-      error = ShownPath(path) + ": " + e.what();
-      return false;
+// The files the options ask for, in the order WriteOutputs makes them.
+std::vector<OutputFile> AskedOutputs(const RouteOptions& options) {
+  return {{"--picture", options.PicturePath}, {"--tour", options.TourPath}, {"--svg", options.SvgPath}};
+}
+
+// Writes the files the options ask for (checked by outputs.Check before the
+// solve): all replaced, or none; false with error set when one fails.
+bool WriteOutputs(OutputSet& outputs, const RouteOptions& options, bool tsp, const std::string& name,
+                  const RouteLengths& lengths, std::string& error) {
+  std::vector<std::size_t> asked;  // the OutputSet's files are the asked ones that are not empty
+  const std::vector<OutputFile> files = AskedOutputs(options);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!files[i].Path.empty()) asked.push_back(i);
+  error = outputs.Write([&](std::size_t i) -> std::string {
+    switch (asked[i]) {
+      case 0: return PictureBytes(tsp);
+      case 1: return TourText(name, Route, lengths);
+      default: return SvgText(Nodes, Route, /*YUp=*/tsp);
     }
-  };
-  return write(options.PicturePath, [&] { return PictureBytes(tsp); }) &&
-         write(options.TourPath, [&] { return TourText(name, Route, lengths); }) &&
-         write(options.SvgPath, [&] { return SvgText(Nodes, Route, /*YUp=*/tsp); });
+  });
+  return error.empty();
 }
 
 // The exact length (a closed tour's with its closing edge), then the route,
@@ -219,18 +268,29 @@ int RunTool(int argc, char** argv) {
     case ParseResult::Run: break;
   }
 
+  InstallSignalHandlers();
   const std::string& input = options.InputPath;
   bool tsp = false;
-  std::string name;
+  std::string name, inputIdentity;
   EdgeMetric metric = EdgeMetric::Euclidean;
+  uint64_t badLine = 0;
   try {
-    tsp = LoadInput(input, name, metric);
+    tsp = LoadInput(input, name, metric, inputIdentity, badLine);
   } catch (const NorrevikError& e) {
-    return Fail(ShownPath(input) + ": " + PrintableMessage(e.what()),
-                e.Kind == ErrorKind::OutOfMemory ? ExitFailed : ExitBadInput);
+    const std::string where = ShownPath(input) + (badLine > 0 ? ":" + std::to_string(badLine) : "");
+    const std::string what =
+        e.Kind == ErrorKind::File ? InputFileProblem(input, e) : PrintableMessage(e.what());
+    return Fail(where + ": " + what, e.Kind == ErrorKind::OutOfMemory ? ExitFailed : ExitBadInput);
   }
   NodeCount = static_cast<int32_t>(Nodes.size());
   if (NodeCount == 0) return Fail(ShownPath(input) + ": the file holds no nodes", ExitBadInput);
+
+  // Every output is checked, and the replaced ones' temporary files made,
+  // before the work: a run that cannot keep its result does not start.
+  OutputSet outputs;
+  int outputCode = 0;
+  error = outputs.Check(AskedOutputs(options), inputIdentity, outputCode);
+  if (!error.empty()) return Fail(error, outputCode);
 
   // --time-limit counts from here: the reading is done.
   const SteadyClock::time_point runStart = SteadyClock::now();
@@ -239,16 +299,32 @@ int RunTool(int argc, char** argv) {
   if (!SolveLoaded(options, solveSeconds)) return Fail(SolveError, ExitFailed);
   std::string limitNote;
   const double left = options.TimeLimit - SecondsSince(runStart) - WritingReserve(options);
+  // The first Ctrl+C during the improvement stops it at its next safe
+  // point; the route so far is then written and printed.
+  AllowStop(options.Improve);
   const double improveSeconds = options.Improve ? ImproveSolved(options, metric, left, limitNote) : -1;
+  const bool stopped = StopFlag()->load();
+  AllowStop(false);
   const RouteLengths lengths = MeasureRoute(options.Closed, metric);
   EndProgress();
 
-  if (!WriteOutputs(options, tsp, name, lengths, error)) return Fail(error, ExitFailed);
-  if (!PrintRoute(lengths)) return Fail("the route could not be written to the standard output", ExitFailed);
-  std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
-  if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
-  std::fprintf(stderr, "route: %s, length %s\n", options.Closed ? "closed tour" : "open path with fixed ends",
-               RouteLengthsText(lengths).c_str());
+  if (!WriteOutputs(outputs, options, tsp, name, lengths, error)) return Fail(error, ExitFailed);
+  if (!outputs.TakesStandardOutput() && !PrintRoute(lengths))
+    return Fail("the route could not be written to the standard output", ExitFailed);
+  if (stopped) {
+    std::fputs(
+        "norrevik-route: interrupted: the improvement stopped early; the best route so far is "
+        "printed and written\n",
+        stderr);
+    return ExitInterrupted;
+  }
+  if (!options.Quiet) {
+    std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
+    if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
+    std::fprintf(stderr, "route: %s, length %s\n",
+                 options.Closed ? "closed tour" : "open path with fixed ends",
+                 RouteLengthsText(lengths).c_str());
+  }
   if (options.TimeLimit >= 0) {
     const double total = SecondsSince(runStart);
     if (!limitNote.empty()) std::fprintf(stderr, "time limit: %s\n", limitNote.c_str());
@@ -262,10 +338,28 @@ int RunTool(int argc, char** argv) {
 
 }  // namespace
 
+#ifdef _WIN32
+// The manifest makes the process's code page UTF-8 (Windows 10 1903 and
+// later), so file names reach the messages as UTF-8; a console shows them
+// right only in its UTF-8 code page, which is put back at exit, as the
+// console is the user's. Older Windows keep the system's code page for
+// both, and nothing changes.
+namespace {
+UINT ConsoleCodePageBefore = 0;
+
+void ShowUtf8OnConsole() {
+  ConsoleCodePageBefore = GetConsoleOutputCP();  // 0 without a console
+  if (GetACP() != CP_UTF8 || ConsoleCodePageBefore == 0 || ConsoleCodePageBefore == CP_UTF8) return;
+  if (SetConsoleOutputCP(CP_UTF8)) std::atexit([] { SetConsoleOutputCP(ConsoleCodePageBefore); });
+}
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // Text mode would turn every "\n" into CR LF; both builds print the same bytes.
   _setmode(_fileno(stdout), _O_BINARY);
+  ShowUtf8OnConsole();
 #endif
   // The solve reports its own shortage through SolveError; this catches the
   // rest (reading, improving, writing), so that no shortage ends in an abort.

@@ -1,0 +1,150 @@
+#include "app/route/Outputs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "formats/Printable.h"
+#include "nodes/Errors.h"
+#include "nodes/FileIO.h"
+
+namespace {
+
+constexpr int ExitFailed = 1;    // an output cannot be written
+constexpr int ExitBadInput = 2;  // the command line asks for what cannot be
+
+std::string Named(const OutputFile& file) {
+  return std::string(file.Option) + " " + PrintablePath(file.Path);
+}
+
+// What went wrong with a file, in words, from the file layer's error.
+std::string Reason(const NorrevikError& e, bool creating) {
+  switch (e.Code) {
+    case 3: return "no such folder";
+    case 5: return creating ? "cannot create: permission denied" : "cannot replace: permission denied";
+    case 2: return "cannot create a file in that folder";
+    case 32: return "in use by another program";
+    case 112: return "disk full";
+    default: return e.what();
+  }
+}
+
+// Test hook: with NORREVIK_ROUTE_TEST_PAUSE_WRITE set, the first file
+// replaced stops half-way through its bytes for a minute, so that a test
+// can kill the run there.
+bool PauseHalfWay() {
+  static const bool pause = std::getenv("NORREVIK_ROUTE_TEST_PAUSE_WRITE") != nullptr;
+  return pause;
+}
+
+}  // namespace
+
+OutputSet::OutputSet() = default;
+OutputSet::~OutputSet() = default;
+
+std::string OutputSet::Check(const std::vector<OutputFile>& files, const std::string& inputIdentity,
+                             int& exitCode) {
+  const std::string standardOutput = StandardOutputIdentity();
+  std::vector<std::string> identities;
+  exitCode = ExitBadInput;
+  for (const OutputFile& file : files) {
+    if (file.Path.empty()) continue;
+    Entry entry{file, Way::Replace, nullptr};
+    std::string identity;
+    if (file.Path == "-") {
+      entry.How = Way::StandardOutput;
+      identity = standardOutput.empty() ? "-" : standardOutput;
+    } else {
+      const PathFacts facts = ExaminePath(file.Path);
+      exitCode = ExitFailed;
+      if (facts.FolderMissing) return PrintablePath(file.Path) + ": no such folder";
+      if (facts.Kind == PathKind::Directory) return PrintablePath(file.Path) + ": is a directory";
+      exitCode = ExitBadInput;
+      identity = facts.Identity;
+      // A name for this process's own standard output (/dev/stdout, or the
+      // file stdout is redirected to) is the standard output: replacing the
+      // file under it would lose what goes to stdout.
+      if (!standardOutput.empty() && identity == standardOutput)
+        entry.How = Way::StandardOutput;
+      else if (facts.Kind == PathKind::Other)
+        entry.How = Way::Device;
+    }
+    if (!inputIdentity.empty() && identity == inputIdentity)
+      return Named(file) + ": is the input file; write to another file";
+    for (std::size_t i = 0; i < identities.size(); ++i) {
+      if (entry.How == Way::StandardOutput && Entries[i].How == Way::StandardOutput)
+        return Named(file) + ": the standard output is already taken by " + Named(Entries[i].File);
+      if (identities[i] == identity) return Named(file) + ": the same file as " + Named(Entries[i].File);
+    }
+    if (entry.How == Way::Replace) {
+      try {
+        entry.Staged.reset(new StagedFile(file.Path));
+      } catch (const NorrevikError& e) {
+        exitCode = ExitFailed;
+        return PrintablePath(file.Path) + ": " + Reason(e, ExaminePath(file.Path).Kind == PathKind::Missing);
+      }
+    }
+    identities.push_back(identity);
+    Entries.push_back(std::move(entry));
+  }
+  return "";
+}
+
+bool OutputSet::TakesStandardOutput() const {
+  for (const Entry& entry : Entries)
+    if (entry.How == Way::StandardOutput) return true;
+  return false;
+}
+
+std::string OutputSet::Write(const std::function<std::string(std::size_t)>& make) {
+  const auto failed = [&](const Entry& entry, const std::string& why) {
+    for (Entry& e : Entries)
+      if (e.Staged) e.Staged->Discard();
+    return PrintablePath(entry.File.Path) + ": " + why;
+  };
+  bool paused = false;
+  // Replaced files first: their temporary files can still be dropped.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+      Entry& entry = Entries[i];
+      if ((entry.How == Way::Replace) != (pass == 0)) continue;
+      try {
+        const std::string bytes = make(i);
+        if (entry.How == Way::Replace) {
+          std::size_t half = 0;
+          if (PauseHalfWay() && !paused) {
+            paused = true;
+            half = bytes.size() / 2;
+            entry.Staged->Append(bytes.data(), half);
+            std::fputs("norrevik-route: test: paused half-way\n", stderr);
+            std::fflush(stderr);
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+          }
+          entry.Staged->Append(bytes.data() + half, bytes.size() - half);
+          entry.Staged->Finish();
+        } else if (entry.How == Way::Device) {
+          WriteToDevice(entry.File.Path, bytes);
+        } else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+                   std::fflush(stdout) != 0) {
+          return failed(entry, "cannot write to the standard output");
+        }
+      } catch (const NorrevikError& e) {
+        return failed(entry,
+                      e.Code == 112 ? std::string("disk full") : "cannot write: " + std::string(e.what()));
+      } catch (const std::bad_alloc&) {
+        return failed(entry, "out of memory");
+      }
+    }
+  }
+  for (Entry& entry : Entries) {
+    if (entry.How != Way::Replace) continue;
+    try {
+      entry.Staged->Commit();
+    } catch (const NorrevikError& e) {
+      return failed(entry, "cannot replace: " + std::string(e.what()));
+    }
+  }
+  return "";
+}
