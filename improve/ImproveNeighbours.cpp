@@ -134,3 +134,38 @@ std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::
   for (std::thread& th : pool) th.join();
   return near;
 }
+
+std::vector<int32_t> QuadrantNeighbours(const std::vector<double>& x, const std::vector<double>& y,
+                                        int32_t count, int32_t pool) {
+  const int32_t n = static_cast<int32_t>(x.size());
+  count = std::min(count, n - 1);
+  pool = std::min(std::max(pool, count), n - 1);
+  if (count <= 0) return {};
+  const std::vector<int32_t> nearest = NearestNeighbours(x, y, pool);
+  std::vector<int32_t> near(static_cast<size_t>(n) * count);
+  std::vector<uint8_t> picked(pool);
+  for (int32_t id = 0; id < n; ++id) {
+    const int32_t* from = &nearest[static_cast<size_t>(id) * pool];
+    int32_t perQuadrant[4] = {0, 0, 0, 0};
+    int32_t picks = 0;
+    for (int32_t k = 0; k < pool; ++k) {
+      const int32_t c = from[k];
+      const int q = (x[c] >= x[id] ? 1 : 0) + (y[c] >= y[id] ? 2 : 0);
+      picked[k] = picks < count && perQuadrant[q] < 2;
+      if (picked[k]) {
+        ++perQuadrant[q];
+        ++picks;
+      }
+    }
+    for (int32_t k = 0; k < pool && picks < count; ++k) {
+      if (!picked[k]) {
+        picked[k] = 1;
+        ++picks;
+      }
+    }
+    int32_t* to = &near[static_cast<size_t>(id) * count];
+    for (int32_t k = 0, filled = 0; k < pool; ++k)
+      if (picked[k]) to[filled++] = from[k];
+  }
+  return near;
+}

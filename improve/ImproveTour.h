@@ -108,6 +108,12 @@ class ArrayTour {
 // when there are fewer points), nearest first, ties in a fixed order.
 std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::vector<double>& y,
                                        int32_t count);
+// `count` candidates per point from its `pool` nearest: first up to two in
+// each quadrant around it, nearest first, then the nearest of the others;
+// listed nearest first. Points in a dense cluster then still reach across
+// to the next cluster.
+std::vector<int32_t> QuadrantNeighbours(const std::vector<double>& x, const std::vector<double>& y,
+                                        int32_t count, int32_t pool);
 
 // Improves the cycle 0, 1, ..., N-1 (closed by the fixed edge for an open
 // path): local search, then perturbations as the control says. Returns the
