@@ -79,14 +79,16 @@ std::size_t TerminalWidth() {
   return 80;
 }
 
+// The clock first: on a narrow terminal the cut takes the end of the line,
+// and the clock is what shows that the run is alive.
 std::string LineText(const ProgressState& state, double seconds) {
   char text[160];
   if (state.Improving) {
-    std::snprintf(text, sizeof text, " improving, length %.10g, %.1f s", state.Length, seconds);
+    std::snprintf(text, sizeof text, " %.1f s, improving, length %.10g", seconds, state.Length);
   } else {
     const int percent = state.Total > 0 ? static_cast<int>(state.Settled * 100 / state.Total) : 0;
-    std::snprintf(text, sizeof text, " pass %d, %d%% placed, %.1f s", static_cast<int>(state.Pass), percent,
-                  seconds);
+    std::snprintf(text, sizeof text, " %.1f s, pass %d, %d%% placed", seconds, static_cast<int>(state.Pass),
+                  percent);
   }
   return text;
 }
