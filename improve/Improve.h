@@ -46,9 +46,14 @@ enum class ImproveOutcome { Finished, TimeUp, Stopped };
 // search finds nothing shorter, the input is kept as it was.
 ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
 
-// Perturbations for a run that sets neither a time nor a count: one per node
-// up to 28571 nodes, then 20000 plus three per ten nodes. Measured on two
-// real sets and on uniform sets of 10^4 to 10^6 points, that many end
-// shorter than a greedy route improved by 2-opt and Or-opt (the local search
-// alone ends 2-4% longer than that).
+// Perturbations for a run that sets neither a time nor a count: one for
+// every two nodes. Measured with 2 threads on 10^6 uniform points (a
+// shared machine, load ~11, so CPU seconds, interleaved): 500000 end at
+// 708.6, 2.5% over the expected tour and 1.8% shorter than the 721.3 of
+// the one-thread improver with its 320000, using 22 s of CPU on two
+// threads where the greedy + 2-opt + Or-opt yardstick used 10-12 s on one
+// (723.4); 320000 end at 711.5, 200000 at 715.3. On 10^5 points 50000 end
+// at 224.2 (the old default: 226.4, the yardstick 229.7). Below some 10^5
+// nodes the route is one stretch on one thread and the yardstick is
+// faster; the real sets still end shorter than it.
 int64_t DefaultKicks(int32_t nodeCount);

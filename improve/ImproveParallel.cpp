@@ -28,9 +28,11 @@ namespace {
 // makes four, one of 10^6 or more makes sixteen.
 constexpr int32_t SegmentNodes = 25000;
 constexpr int32_t MaxSegments = 16;
-// Cuts of the route: the first from its start, the others with the seams
-// moved by a half, a quarter and three quarters of a stretch.
-constexpr int32_t Rounds = 3;
+// Cuts of the route: the first from its start, the second with the seams
+// moved by half a stretch. A third cut (seams moved by a quarter) gave no
+// shorter route at 10^6 nodes with 320000 kicks (711.55 against 711.49)
+// and took a tenth more time.
+constexpr int32_t Rounds = 2;
 // The first round starts from the solver's route and does most of the
 // local search, so it gets this many shares of the time and kicks; each
 // later round gets one.
