@@ -89,8 +89,8 @@ class FileTest : public ::testing::Test {
 
 TEST(RoundHalfUpTest, Table) {
   struct Case {
-    Extended value;
-    int32_t result;
+    Extended Value;
+    int32_t Result;
   };
   const Case cases[] = {
       {2.5L, 3},
@@ -106,7 +106,7 @@ TEST(RoundHalfUpTest, Table) {
       {2147483646.5L, 2147483647},
       {-2147483648.0L, INT32_MIN},
   };
-  for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.value), c.result) << static_cast<double>(c.value);
+  for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.Value), c.Result) << static_cast<double>(c.Value);
 }
 
 TEST(RoundHalfUpTest, OutOfRangeIsAnInvalidOperation) {
@@ -119,8 +119,8 @@ TEST(RoundHalfUpTest, OutOfRangeIsAnInvalidOperation) {
 
 TEST(PixelTest, MapsCoordinatesToPixels) {
   struct Case {
-    Extended x, y;
-    int32_t px, py;
+    Extended X, Y;
+    int32_t Px, Py;
   };
   // The margin coordinates give 6 and 394 whichever way the decimal falls
   // in binary: a product just below 6 has the fraction digit 9.
@@ -134,21 +134,21 @@ TEST(PixelTest, MapsCoordinatesToPixels) {
       {-0.5L, 0.25L, -200, 100},
   };
   for (const Case& c : cases) {
-    TNode node{c.x, c.y, 0, 0};
+    TNode node{c.X, c.Y, 0, 0};
     SetNodePixels(node);
-    EXPECT_EQ(node.PX, c.px) << static_cast<double>(c.x);
-    EXPECT_EQ(node.PY, c.py) << static_cast<double>(c.y);
+    EXPECT_EQ(node.PX, c.Px) << static_cast<double>(c.X);
+    EXPECT_EQ(node.PY, c.Py) << static_cast<double>(c.Y);
   }
 }
 
 TEST_F(FileTest, LineRules) {
   struct Node {
-    Extended x, y;
+    Extended X, Y;
   };
   struct Case {
-    std::string bytes;
-    std::vector<Node> nodes;
-    const char* error;  // the message, when the text is refused
+    std::string Bytes;
+    std::vector<Node> Nodes;
+    const char* Error;  // the message, when the text is refused
   };
   const std::string bad = " is not a valid floating point value";
   const Case cases[] = {
@@ -179,18 +179,18 @@ TEST_F(FileTest, LineRules) {
       {"0,5 0.25", {}, "'0,5 '"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    if (c.error != nullptr) {
-      ExpectError([&] { ParseNodeText(c.bytes); }, ErrorKind::Convert, c.error + bad);
+    SCOPED_TRACE(::testing::PrintToString(c.Bytes));
+    if (c.Error != nullptr) {
+      ExpectError([&] { ParseNodeText(c.Bytes); }, ErrorKind::Convert, c.Error + bad);
       continue;
     }
-    const std::vector<TNode> nodes = ParseNodeText(c.bytes);
-    ASSERT_EQ(nodes.size(), c.nodes.size());
+    const std::vector<TNode> nodes = ParseNodeText(c.Bytes);
+    ASSERT_EQ(nodes.size(), c.Nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
-      EXPECT_TRUE(SameBits(nodes[i].X, c.nodes[i].x));
-      EXPECT_TRUE(SameBits(nodes[i].Y, c.nodes[i].y));
-      EXPECT_EQ(nodes[i].PX, RoundHalfUp(400 * c.nodes[i].x));
-      EXPECT_EQ(nodes[i].PY, RoundHalfUp(400 * c.nodes[i].y));
+      EXPECT_TRUE(SameBits(nodes[i].X, c.Nodes[i].X));
+      EXPECT_TRUE(SameBits(nodes[i].Y, c.Nodes[i].Y));
+      EXPECT_EQ(nodes[i].PX, RoundHalfUp(400 * c.Nodes[i].X));
+      EXPECT_EQ(nodes[i].PY, RoundHalfUp(400 * c.Nodes[i].Y));
     }
   }
   const std::vector<TNode> one = ParseNodeText("0.5 0.25\r\n");
@@ -330,9 +330,9 @@ TEST_F(FileTest, FailedSaveKeepsTheOldFile) {
 
 TEST(GenerateTest, CoordinateFromDraw) {
   struct Case {
-    Extended r;
-    int32_t micro;  // the coordinate in millionths
-    int32_t pixel;
+    Extended R;
+    int32_t Micro;  // the coordinate in millionths
+    int32_t Pixel;
   };
   const Case cases[] = {
       {0.0L, 15000, 6},
@@ -341,11 +341,11 @@ TEST(GenerateTest, CoordinateFromDraw) {
       {0.25L, 257500, 103},
   };
   for (const Case& c : cases) {
-    const Extended x = CoordinateFromDraw(c.r);
-    EXPECT_TRUE(SameBits(x, static_cast<Extended>(c.micro) / 1000000)) << static_cast<double>(c.r);
+    const Extended x = CoordinateFromDraw(c.R);
+    EXPECT_TRUE(SameBits(x, static_cast<Extended>(c.Micro) / 1000000)) << static_cast<double>(c.R);
     TNode node{x, x, 0, 0};
     SetNodePixels(node);
-    EXPECT_EQ(node.PX, c.pixel);
+    EXPECT_EQ(node.PX, c.Pixel);
   }
 }
 
@@ -408,7 +408,7 @@ TEST(GenerateTest, DrawsHaveMoreThan32BitsAndStayBelowOne) {
 TEST(GenerateTest, SeedIsTheTimeOfDayInMilliseconds) {
   const char* oldZone = std::getenv("TZ");
   const std::string savedZone = oldZone ? oldZone : "";
-  const auto SetZone = [](const std::string& zone) {
+  const auto setZone = [](const std::string& zone) {
 #ifdef _WIN32
     _putenv(("TZ=" + zone).c_str());
     _tzset();
@@ -420,23 +420,23 @@ TEST(GenerateTest, SeedIsTheTimeOfDayInMilliseconds) {
     tzset();
 #endif
   };
-  SetZone("IST-5:30");
-  const auto NowMs = [] {
+  setZone("IST-5:30");
+  const auto nowMs = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
   };
   constexpr int64_t Day = 86400000;
   for (int i = 0; i < 3; ++i) {
-    const int64_t before = NowMs();
+    const int64_t before = nowMs();
     const uint32_t seed = ClockSeed();
-    const int64_t after = NowMs();
+    const int64_t after = nowMs();
     EXPECT_LT(seed, static_cast<uint32_t>(Day));
     EXPECT_LE((static_cast<int64_t>(seed) - before % Day + Day) % Day, after - before)
         << "seed " << seed << ", clock " << before % Day;
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
-  SetZone(savedZone);
+  setZone(savedZone);
 }
 
 TEST(GenerateTest, RefusedQuantities) {
@@ -447,8 +447,8 @@ TEST(GenerateTest, RefusedQuantities) {
 // ---- Reading as the text arrives, and saving faults ----
 
 struct ReadResult {
-  std::vector<TNode> nodes;
-  std::string error;
+  std::vector<TNode> Nodes;
+  std::string Error;
 };
 
 ReadResult ReadInPieces(const std::string& bytes, size_t piece) {
@@ -459,9 +459,9 @@ ReadResult ReadInPieces(const std::string& bytes, size_t piece) {
       const size_t n = std::min(piece, bytes.size() - at);
       if (!reader.Feed(bytes.data() + at, bytes.data() + at + n)) break;
     }
-    r.nodes = reader.Finish();
+    r.Nodes = reader.Finish();
   } catch (const NorrevikError& e) {
-    r.error = e.what();
+    r.Error = e.what();
   }
   return r;
 }
@@ -490,11 +490,11 @@ TEST_F(FileTest, ChunksCutAnywhereReadAsTheWhole) {
     const ReadResult whole = ReadInPieces(text, text.size() + 1);
     for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(7)}) {
       const ReadResult cut = ReadInPieces(text, piece);
-      EXPECT_EQ(cut.error, whole.error) << piece;
-      ASSERT_EQ(cut.nodes.size(), whole.nodes.size()) << piece;
-      for (size_t i = 0; i < cut.nodes.size(); ++i) {
-        EXPECT_TRUE(SameBits(cut.nodes[i].X, whole.nodes[i].X) && SameBits(cut.nodes[i].Y, whole.nodes[i].Y));
-        EXPECT_EQ(cut.nodes[i].PX, whole.nodes[i].PX);
+      EXPECT_EQ(cut.Error, whole.Error) << piece;
+      ASSERT_EQ(cut.Nodes.size(), whole.Nodes.size()) << piece;
+      for (size_t i = 0; i < cut.Nodes.size(); ++i) {
+        EXPECT_TRUE(SameBits(cut.Nodes[i].X, whole.Nodes[i].X) && SameBits(cut.Nodes[i].Y, whole.Nodes[i].Y));
+        EXPECT_EQ(cut.Nodes[i].PX, whole.Nodes[i].PX);
       }
     }
   }
@@ -536,9 +536,9 @@ TEST_F(FileTest, LongLines) {
   const size_t almostChunk = NodeTextReader::ChunkBytes - 64;
   const std::string bad = "' is not a valid floating point value";
   struct Case {
-    std::string text;
-    std::string error;  // empty: read fine
-    bool cut;           // the message quotes a cut field
+    std::string Text;
+    std::string Error;  // empty: read fine
+    bool Cut;           // the message quotes a cut field
   };
   const Case cases[] = {
       {"0.5 0." + std::string(big, '0') + "5\r\n0.25 0.5\r\n", "", false},
@@ -554,24 +554,24 @@ TEST_F(FileTest, LongLines) {
        "'x" + std::string(almostChunk, '1') + bad, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 8));
+    SCOPED_TRACE(c.Text.substr(0, 8));
     const std::string path = PathOf("long.txt");
-    Put(path, c.text);
+    Put(path, c.Text);
     try {
       const std::vector<TNode> nodes = ReadNodeFile(path);
-      EXPECT_TRUE(c.error.empty()) << "read " << nodes.size() << " nodes";
+      EXPECT_TRUE(c.Error.empty()) << "read " << nodes.size() << " nodes";
       ASSERT_EQ(nodes.size(), 2u);
       EXPECT_TRUE(SameBits(nodes[0].Y, 0.0L));
     } catch (const NorrevikError& e) {
       const std::string message = e.what();
-      ASSERT_FALSE(c.error.empty()) << message.substr(0, 40);
+      ASSERT_FALSE(c.Error.empty()) << message.substr(0, 40);
       EXPECT_EQ(e.Kind, ErrorKind::Convert);
-      if (c.cut) {
-        EXPECT_EQ(message.substr(0, c.error.size()), c.error);
+      if (c.Cut) {
+        EXPECT_EQ(message.substr(0, c.Error.size()), c.Error);
         EXPECT_EQ(message.substr(message.size() - bad.size() - 3), "..." + bad);
         EXPECT_LT(message.size(), big);
       } else {
-        EXPECT_EQ(message, c.error);
+        EXPECT_EQ(message, c.Error);
       }
     }
   }
@@ -678,5 +678,128 @@ TEST_F(FileTest, SymbolicLinkKeepsPointingAtTheFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("real")), fs::directory_iterator()), 2);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// Staged files are replaced only on Commit: dropped before it, the old file
+// stays and the temporary file goes; several commit together.
+TEST_F(FileTest, StagedFilesReplaceOnlyOnCommit) {
+  const std::string a = PathOf("a.txt"), b = PathOf("b.txt");
+  Put(a, "old a");
+  {
+    StagedFile file(a);
+    file.Append("new", 3);
+    EXPECT_TRUE(fs::exists(file.TempPath()));
+  }
+  EXPECT_EQ(Slurp(a), "old a");
+  EXPECT_TRUE(Others({"a.txt"}).empty());
+  {
+    StagedFile first(a), second(b);
+    first.Append("new a", 5);
+    second.Append("new b", 5);
+    first.Finish();
+    second.Finish();
+    EXPECT_EQ(Slurp(a), "old a");
+    first.Commit();
+    second.Commit();
+  }
+  EXPECT_EQ(Slurp(a), "new a");
+  EXPECT_EQ(Slurp(b), "new b");
+  EXPECT_TRUE(Others({"a.txt", "b.txt"}).empty());
+}
+
+// A staged file replaces a hard-linked one whole: the other name keeps the
+// old content (unlike WriteFileAtomically, which rewrites it in place).
+TEST_F(FileTest, StagedFileBreaksAHardLink) {
+  const std::string path = PathOf("nodes.txt");
+  Put(path, "old");
+  std::error_code ec;
+  fs::create_hard_link(path, PathOf("other.txt"), ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  StagedFile file(path);
+  file.Append("new", 3);
+  file.Finish();
+  file.Commit();
+  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(Slurp(PathOf("other.txt")), "old");
+}
+
+// The temporary file is announced before it exists and after it is gone,
+// so that a signal handler holding the list never misses one.
+std::vector<std::pair<std::string, bool>> Watched;
+void Watch(const std::string& path, bool held) { Watched.emplace_back(path, held); }
+
+TEST_F(FileTest, TemporaryFilesAreWatched) {
+  Watched.clear();
+  TempFileWatch = Watch;
+  std::string temp;
+  {
+    StagedFile file(PathOf("a.txt"));
+    temp = file.TempPath();
+    ASSERT_EQ(Watched.size(), 1u);
+    EXPECT_EQ(Watched[0], std::make_pair(temp, true));
+    file.Finish();
+    file.Commit();
+  }
+  TempFileWatch = nullptr;
+  ASSERT_EQ(Watched.size(), 2u);
+  EXPECT_EQ(Watched[1], std::make_pair(temp, false));
+}
+
+// Two spellings of one file share an identity; a folder, a missing file in
+// an existing folder and one in a missing folder are told apart.
+TEST_F(FileTest, PathFacts) {
+  Put(PathOf("x.txt"), "x");
+  fs::create_directory(PathOf("sub"));
+  const PathFacts file = ExaminePath(PathOf("x.txt"));
+  EXPECT_EQ(file.Kind, PathKind::Regular);
+  EXPECT_FALSE(file.Identity.empty());
+  EXPECT_EQ(ExaminePath(PathOf("sub/../x.txt")).Identity, file.Identity);
+  EXPECT_EQ(ExaminePath(PathOf("sub")).Kind, PathKind::Directory);
+  const PathFacts missing = ExaminePath(PathOf("new.txt"));
+  EXPECT_EQ(missing.Kind, PathKind::Missing);
+  EXPECT_FALSE(missing.FolderMissing);
+  EXPECT_EQ(ExaminePath(PathOf("sub/../new.txt")).Identity, missing.Identity);
+  EXPECT_NE(missing.Identity, file.Identity);
+  EXPECT_TRUE(ExaminePath(PathOf("none/new.txt")).FolderMissing);
+  EXPECT_TRUE(ExaminePath(PathOf("x.txt/new.txt")).FolderMissing);
+  FileReader reader(PathOf("x.txt"));
+  EXPECT_EQ(reader.Identity(), file.Identity);
+#ifndef _WIN32
+  fs::create_symlink("none/new.txt", PathOf("dangling.txt"));
+  EXPECT_TRUE(ExaminePath(PathOf("dangling.txt")).FolderMissing);
+  fs::create_symlink("x.txt", PathOf("link.txt"));
+  EXPECT_EQ(ExaminePath(PathOf("link.txt")).Identity, file.Identity);
+  EXPECT_EQ(ExaminePath("/dev/null").Kind, PathKind::Other);
+#endif
+}
+
+// The reader names the line it refused, however the text was cut.
+TEST(NodeTextReaderTest, NamesTheRefusedLine) {
+  const struct {
+    std::string text;
+    uint64_t line;
+  } cases[] = {
+      {"0.5x 0.5\n", 1},
+      {"0.5 0.5\r\n\r\n0.5 0.5\n0.5\t0.5\n", 4},
+      {"0.5 0.5\n0.5 0.5x", 2},                                  // the last line, without LF
+      {"0.5 0.5\n0.5 " + std::string(3 << 20, '9') + "x\n", 2},  // a long line, refused early
+  };
+  for (const auto& c : cases) {
+    for (const size_t cut : {size_t(1), size_t(7), c.text.size()}) {
+      NodeTextReader reader(0);
+      try {
+        for (size_t at = 0; at < c.text.size(); at += cut)
+          reader.Feed(c.text.data() + at, c.text.data() + std::min(c.text.size(), at + cut));
+        reader.Finish();
+        ADD_FAILURE() << "no error for " << c.text.substr(0, 40);
+      } catch (const NorrevikError& e) {
+        EXPECT_EQ(reader.LineNumber(), c.line) << c.text.substr(0, 40) << " cut " << cut;
+      }
+    }
+  }
+}
 
 }  // namespace
