@@ -166,7 +166,9 @@ RouteLengths MeasureRoute(bool closed, EdgeMetric metric) {
 // a rough bound of what printing it and writing each file asked for takes.
 double WritingReserve(const RouteOptions& options) {
   const int outputs = 1 + !options.TourPath.empty() + !options.SvgPath.empty() + !options.PicturePath.empty();
-  return 0.05 + 3e-7 * outputs * static_cast<double>(NodeCount);
+  // The improver's own wrap-up (the exact lengths of both routes) counts
+  // as one more output.
+  return 0.1 + 4e-7 * (outputs + 1) * static_cast<double>(NodeCount);
 }
 
 // Improves Route as the options ask, within what the time limit leaves
@@ -191,17 +193,21 @@ double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left
   if (count >= 0) {
     improve.Kicks = count;
     if (limited) improve.Seconds = left;
-  } else if (!limited || options.ImproveSeconds < left) {
-    improve.Seconds = options.ImproveSeconds;
-  } else {
-    // Seconds 0 means the local search alone without a clock; a count of no
-    // perturbations keeps it that and still lets the clock cut it short.
-    if (options.ImproveSeconds == 0) improve.Kicks = 0;
+  } else if (options.ImproveSeconds == 0) {
+    // Seconds 0 is the local search alone, without a clock; a count of no
+    // perturbations keeps it that and lets the limit cut it short.
+    if (limited) {
+      count = improve.Kicks = 0;
+      improve.Seconds = left;
+    }
+  } else if (limited && left < options.ImproveSeconds) {
     improve.Seconds = left;
     char text[120];
     std::snprintf(text, sizeof text, "it left the improvement %.3f of its %g s", left,
                   options.ImproveSeconds);
     note = text;
+  } else {
+    improve.Seconds = options.ImproveSeconds;
   }
   improve.Progress = ShowImproveProgress;
   improve.Stop = StopFlag();
