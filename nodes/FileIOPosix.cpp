@@ -214,19 +214,22 @@ std::string FileReader::Identity() const {
 
 PathFacts ExaminePath(const std::string& path) {
   PathFacts facts;
-  std::string target;
-  try {
-    target = FollowLinks(path);
-  } catch (const NorrevikError&) {
-    target = path;
-  }
+  // stat first: the kernel follows every link, also the magic ones under
+  // /proc (/dev/stdout into a pipe reads "pipe:[...]", which names nothing).
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
+  if (stat(path.c_str(), &st) == 0) {
     facts.Kind = S_ISREG(st.st_mode)   ? PathKind::Regular
                  : S_ISDIR(st.st_mode) ? PathKind::Directory
                                        : PathKind::Other;
     facts.Identity = IdentityOf(st);
     return facts;
+  }
+  // Missing: a dangling link names the file a write would create.
+  std::string target;
+  try {
+    target = FollowLinks(path);
+  } catch (const NorrevikError&) {
+    target = path;
   }
   struct stat folder;
   if (target.empty() || stat(FolderOf(target).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
