@@ -19,8 +19,8 @@ namespace {
 // larger sets are written scaled down by a power of two, which is exact.
 constexpr int LargestExponent = 120;
 
-// The sizes, in parts of the bounding box's larger side (Side) or of the
-// median nearest-neighbour distance (Gap).
+// The sizes, in parts of the bounding box's larger side (...OfSide) or of
+// the median nearest-neighbour distance (...OfGap).
 constexpr double MarginOfSide = 0.03;
 constexpr double EndMarkOfSide = 0.008;  // start and end: visible however many points
 constexpr double MarkOfGap = 0.35;       // point marks: neighbours' marks keep apart
@@ -99,16 +99,18 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
                              ? std::ldexp(1.0L, LargestExponent - std::ilogb(largest) - 1)
                              : 1;
   // Y up negates Y: the picture's Y grows downward. 0 - y keeps 0 as 0.
-  std::vector<Point> points(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    points[i] = {nodes[i].X * scale, YUp ? 0 - nodes[i].Y * scale : nodes[i].Y * scale};
+  // Made point by point: a copy of ten million nodes would double the memory.
+  const auto pointOf = [&](std::size_t i) {
+    return Point{nodes[i].X * scale, YUp ? 0 - nodes[i].Y * scale : nodes[i].Y * scale};
+  };
 
   Extended minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (!points.empty()) {
-    minX = maxX = points[0].X;
-    minY = maxY = points[0].Y;
+  if (!nodes.empty()) {
+    minX = maxX = pointOf(0).X;
+    minY = maxY = pointOf(0).Y;
   }
-  for (const Point& p : points) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Point p = pointOf(i);
     minX = std::min(minX, p.X);
     maxX = std::max(maxX, p.X);
     minY = std::min(minY, p.Y);
@@ -122,17 +124,13 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
   const Extended boxW = maxX - minX + 2 * margin, boxH = maxY - minY + 2 * margin;
 
   const bool marked = nodes.size() <= SvgMarkedNodesMost;
-  // Without marks the gap only sets the route's width: a sample of the
-  // points gives the same median for far less work.
-  double gap = 0;
-  if (marked) {
-    gap = MedianNearestGap(points, minX, minY, side);
-  } else {
-    std::vector<Point> sample;
-    const std::size_t step = nodes.size() / SvgMarkedNodesMost + 1;
-    for (std::size_t i = 0; i < points.size(); i += step) sample.push_back(points[i]);
-    gap = MedianNearestGap(sample, minX, minY, side) / std::sqrt(static_cast<double>(step));
-  }
+  // Without marks the gap only sets the route's width: every step-th point
+  // gives nearly the same median, step^0.5 times larger, for far less work.
+  const std::size_t step = marked ? 1 : nodes.size() / SvgMarkedNodesMost + 1;
+  std::vector<Point> sample;
+  sample.reserve(nodes.size() / step + 1);
+  for (std::size_t i = 0; i < nodes.size(); i += step) sample.push_back(pointOf(i));
+  double gap = MedianNearestGap(sample, minX, minY, side) / std::sqrt(static_cast<double>(step));
   if (!(gap > 0)) gap = 1;  // no two points apart: the largest sizes
   const auto sized = [&](double parts, double most) {
     return side * static_cast<Extended>(std::min(most, std::max(SmallestOfSide, parts * gap)));
@@ -149,7 +147,7 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
          Num(boxH) + "\" fill=\"white\"/>\n";
   if (marked) {
     svg += "<g fill=\"#8a8a8a\">\n";
-    for (const Point& p : points) svg += Circle(p, mark, "");
+    for (const Point& p : sample) svg += Circle(p, mark, "");
     svg += "</g>\n";
   }
   if (route.size() > 1) {
@@ -157,15 +155,16 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
            "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"";
     for (std::size_t i = 0; i < route.size(); ++i) {
       if (i > 0) svg += ' ';
-      svg += Num(points[route[i]].X) + "," + Num(points[route[i]].Y);
+      const Point p = pointOf(route[i]);
+      svg += Num(p.X) + "," + Num(p.Y);
     }
     svg += "\"/>\n";
   }
   // The end mark last: with one node the start is the end, as in the window.
   if (!route.empty()) {
     const std::string ring = " stroke=\"white\" stroke-width=\"" + Num(endMark / 4) + "\"";
-    svg += Circle(points[route.front()], endMark, " fill=\"red\"" + ring);
-    svg += Circle(points[route.back()], endMark, " fill=\"blue\"" + ring);
+    svg += Circle(pointOf(route.front()), endMark, " fill=\"red\"" + ring);
+    svg += Circle(pointOf(route.back()), endMark, " fill=\"blue\"" + ring);
   }
   svg += "</svg>\n";
   return svg;
