@@ -132,6 +132,29 @@ Set ClusteredRoad(std::mt19937_64& rng, int n) {
   return s;
 }
 
+// Coordinates drawn from a few values between 1e-400 and 2.2e-308: many
+// repeated points, some 1e-320 apart, some 1e-308, so one search holds
+// distances 10^12 apart. Bounds that summed them in float, or compared
+// them with a margin wider than 10^-12, pruned nothing there.
+Set MixedScale(std::mt19937_64& rng, int n) {
+  static const Extended values[] = {1e-400L, 1e-320L, 2e-320L, 3e-320L, 4e-320L,  5e-320L,
+                                    6e-320L, 7e-320L, 1e-308L, 2e-308L, 2.2e-308L};
+  std::uniform_int_distribution<int> pick(0, std::size(values) - 1);
+  Set s(n);
+  for (auto& p : s) p = {values[pick(rng)], values[pick(rng)]};
+  return s;
+}
+
+// A search of the kind that crawled in mixed-scale sets: a road 1e-318
+// long reached from a start 2.2e-308 away, so the distances span 10^10.
+// (The plain search finishes only with the far node first: behind a far
+// last node no partial path comes near its bound.)
+Set MixedScaleRoad(std::mt19937_64& rng, int n) {
+  Set s{{1e-400L, 2.2e-308L}};
+  for (const auto& p : Road(rng, n - 1)) s.push_back({p.first * 1e-318L, p.second * 1e-318L});
+  return s;
+}
+
 // Every coordinate times factor, a power of two: each difference, square,
 // root and sum of the solver then scales exactly as long as the squares
 // stay normal, so the route must not change.
@@ -208,9 +231,13 @@ TEST_F(SolverDiffTest, SameRoutesAsThePlainSolver) {
     Set (*make)(std::mt19937_64&, int);
     int budget;   // largest n * K
     int largest;  // largest n the kind makes
-  } kinds[] = {{"uniform", Uniform, 2000, 400},  {"clustered", Clustered, 2000, 400},
-               {"grid", Grid, 2000, 400},        {"collinear", Collinear, 2000, 400},
-               {"repeated", Repeated, 400, 400}, {"real", RealShaped, 2000, 48}};
+  } kinds[] = {{"uniform", Uniform, 2000, 400},
+               {"clustered", Clustered, 2000, 400},
+               {"grid", Grid, 2000, 400},
+               {"collinear", Collinear, 2000, 400},
+               {"repeated", Repeated, 400, 400},
+               {"real", RealShaped, 2000, 48},
+               {"mixed scale", MixedScale, 400, 400}};
   // The plain solver's cost grows with the factorial of K - 2, so the
   // larger sets run with the smaller K.
   const int sizes[] = {0, 1, 2, 3, 4, 5, 9, 17, 40, 130, 400};
@@ -258,7 +285,8 @@ TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
                {"clustered", Clustered, 12},
                {"real", RealShaped, 9},
                {"real", RealShaped, 10},
-               {"uniform", Uniform, 5}};
+               {"uniform", Uniform, 5},
+               {"mixed-scale road", MixedScaleRoad, 20}};
   std::mt19937_64 rng(2212);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << " K=" << c.n);

@@ -1,9 +1,10 @@
 // The solver against the plain solver on small sets: K from 3 to 12, 1 to 4
 // threads, 1 to 16 nodes, coordinates of every kind the node file accepts
-// (grid values, raw extended values, double and extended subnormals, large
-// values, repeats of earlier coordinates). The route and the total must be
-// the same to the last bit, and the route must visit every node once with
-// the first and the last node at their ends.
+// (grid values at scales from 1 down to 1e-2475, raw extended values,
+// double and extended subnormals, large values, repeats of earlier
+// coordinates). The route and the total must be the same to the last bit,
+// and the route must visit every node once with the first and the last
+// node at their ends.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,9 +47,11 @@ Extended NextCoordinate(Bytes& in, std::vector<Extended>& seen) {
   const uint8_t kind = in.Next();
   Extended v = 0;
   switch (kind % 8) {
-    case 0:  // a tiny grid
-      v = in.Next() / 8.0L;
+    case 0: {  // a tiny grid at one of four scales; sets that mix them span up to 10^2475
+      static const Extended scales[] = {1, 1e-12L, 1e-320L, 1e-2475L};
+      v = in.Next() / 8.0L * scales[(kind >> 3) & 3];
       break;
+    }
     case 1:  // the six-decimal grid of generated sets
       v = (in.Next() * 256 + in.Next()) / 1000000.0L;
       break;
