@@ -72,7 +72,8 @@ void RewriteInPlace(HANDLE h, const std::string& bytes) {
   size.QuadPart = static_cast<LONGLONG>(bytes.size());
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(h, size, nullptr, FILE_BEGIN) || !SetEndOfFile(h) ||
-      !SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !WriteAll(h, bytes.data(), bytes.size()) || !FlushFileBuffers(h))
+      !SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !WriteAll(h, bytes.data(), bytes.size()) ||
+      !FlushFileBuffers(h))
     RaiseLastError();
 }
 
@@ -162,8 +163,12 @@ std::string FileReader::Identity() const {
 
 PathFacts ExaminePath(const std::string& path) {
   PathFacts facts;
-  const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // CON opens only for reading or writing (it becomes CONIN$ or CONOUT$).
+  if (h == INVALID_HANDLE_VALUE)
+    h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     HandleGuard guard(h);
     BY_HANDLE_FILE_INFORMATION info;
@@ -184,6 +189,13 @@ PathFacts ExaminePath(const std::string& path) {
     length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   }
   const std::string name(full.data(), length < full.size() ? length : 0);
+  if (name.compare(0, 4, "\\\\.\\") == 0) {
+    // A device name (CON without a console, COM9): not a file in a folder;
+    // writing to it reports what is wrong.
+    facts.Kind = PathKind::Other;
+    facts.Identity = "device:" + Lower(name);
+    return facts;
+  }
   const size_t separator = name.find_last_of("\\/");
   const DWORD folder = separator == std::string::npos
                            ? INVALID_FILE_ATTRIBUTES
