@@ -196,12 +196,11 @@ const OptionEntry OptionTable[] = {
      "in the window\n"},
     {"--improve", "[=SECONDS]", ValueKind::AttachedOnly, SetImprove,
      "shorten the route after the solve with 2-opt and\n"
-     "Or-opt moves, then as many perturbations as the\n"
-     "route has points (fewer past 28571 points); with\n"
-     "=SECONDS, improve for SECONDS in all, the moves\n"
-     "included (0 to 1000000, fractions allowed; 0: the\n"
-     "moves alone); the first point stays first, and\n"
-     "without --closed the last stays last\n"},
+     "Or-opt moves, then one perturbation for every two\n"
+     "points; with =SECONDS, improve for SECONDS in all,\n"
+     "the moves included (0 to 1000000, fractions allowed;\n"
+     "0: the moves alone); the first point stays first,\n"
+     "and without --closed the last stays last\n"},
     {"--kicks", "N", ValueKind::Needed, SetKicks,
      "perturb exactly N times instead of for SECONDS: the\n"
      "same N and seed give the same route (implies --improve)\n"},
@@ -217,7 +216,9 @@ const OptionEntry OptionTable[] = {
      "stderr says so (that route is not reproducible)\n"},
     {"--seed", "N", ValueKind::Needed, SetSeed, "seed of the perturbations, 0 to 2^64-1 (default 1)\n"},
     {"--tour", "FILE", ValueKind::Needed, SetPath<&RouteOptions::TourPath>,
-     "also write the route as a TOUR file (1-based ids)\n"},
+     "also write the route as a TOUR file (1-based ids);\n"
+     "its COMMENT says closed tour or open path, and the\n"
+     "lengths\n"},
     {"--svg", "FILE", ValueKind::Needed, SetPath<&RouteOptions::SvgPath>,
      "also write points and route as an SVG picture\n"},
     {"--picture", "FILE.bmp", ValueKind::Needed, SetPath<&RouteOptions::PicturePath>,
