@@ -32,17 +32,17 @@ const Control LockOrder[] = {Control::Load,     Control::Save,      Control::Sol
 const Control UnlockOrder[] = {Control::Load,     Control::Save,     Control::Solve,
                                Control::Generate, Control::NodeEdit, Control::GroupEdit};
 
-void EnableInputs(bool Enabled) {
-  for (Control c : Enabled ? UnlockOrder : LockOrder) Platform.Enable(c, Enabled);
+void EnableInputs(bool enabled) {
+  for (Control c : enabled ? UnlockOrder : LockOrder) Platform.Enable(c, enabled);
 }
 
 // Runs Command and shows the errors it may raise in the error box. Every
 // command builds its result aside and commits only at the end, so an error
 // shown here leaves the window and the node set as they were.
 template <class Body>
-void RunWithErrorBox(Body&& Command) {
+void RunWithErrorBox(Body&& command) {
   try {
-    Command();
+    command();
   } catch (const NorrevikError& e) {
     Platform.ErrorBox(e.what());
   } catch (const std::bad_alloc&) {
@@ -51,15 +51,15 @@ void RunWithErrorBox(Body&& Command) {
 }
 
 // Seconds between the two counter readings; 0 when there is no counter.
-long double ElapsedSeconds(int64_t Start, int64_t Stop, int64_t Frequency) {
-  if (Frequency == 0) return 0;  // no high-resolution counter
-  return static_cast<long double>(Stop - Start) / static_cast<long double>(Frequency);
+long double ElapsedSeconds(int64_t start, int64_t stop, int64_t frequency) {
+  if (frequency == 0) return 0;  // no high-resolution counter
+  return static_cast<long double>(stop - start) / static_cast<long double>(frequency);
 }
 
 // Takes over a non-empty node set and shows it.
-void UseNodes(std::vector<TNode>&& Fresh) {
-  const int32_t count = static_cast<int32_t>(Fresh.size());
-  Nodes = std::move(Fresh);
+void UseNodes(std::vector<TNode>&& fresh) {
+  const int32_t count = static_cast<int32_t>(fresh.size());
+  Nodes = std::move(fresh);
   NodeCount = count;
   RedrawNodes();
   ShowPicture();
@@ -182,8 +182,8 @@ void ShowPicture() {
   if (Platform.ShowPicture) Platform.ShowPicture();
 }
 
-void ClickCommand(Control Which) {
-  switch (Which) {
+void ClickCommand(Control which) {
+  switch (which) {
     case Control::Load: LoadNodes(); break;
     case Control::Save: SaveNodes(); break;
     case Control::Solve: SolveCommand(); break;
@@ -192,13 +192,13 @@ void ClickCommand(Control Which) {
   }
 }
 
-std::string ApplicationErrorText(const char* Kind, const std::string& Module, uintptr_t Address,
-                                 const std::string& Message) {
+std::string ApplicationErrorText(const char* kind, const std::string& module, uintptr_t address,
+                                 const std::string& message) {
   static const char Hex[] = "0123456789ABCDEF";
-  std::string address(2 * sizeof(uintptr_t), '0');
-  for (size_t i = address.size(); i-- > 0; Address >>= 4) address[i] = Hex[Address & 15];
+  std::string hex(2 * sizeof(uintptr_t), '0');
+  for (size_t i = hex.size(); i-- > 0; address >>= 4) hex[i] = Hex[address & 15];
   std::string text =
-      std::string("Exception ") + Kind + " in module " + Module + " at " + address + ".\n" + Message;
+      std::string("Exception ") + kind + " in module " + module + " at " + hex + ".\n" + message;
   if (text.back() != '.') text += '.';
   return text;
 }

@@ -21,12 +21,12 @@ void SolveCommand();
 // The WM_SOLVED handling: results, marks, route, controls back.
 void SolveCompleted();
 // A click on one of the four buttons; other controls do nothing.
-void ClickCommand(Control Which);
+void ClickCommand(Control which);
 // Copies the whole picture to the window (Platform.ShowPicture): after every
 // RedrawNodes of a command, and on each paint of the main window.
 void ShowPicture();
 
 // The last-resort report: "Exception <kind> in module <module> at <address>."
 // then a line break and the message, with a full stop added when it lacks one.
-std::string ApplicationErrorText(const char* Kind, const std::string& Module, uintptr_t Address,
-                                 const std::string& Message);
+std::string ApplicationErrorText(const char* kind, const std::string& module, uintptr_t address,
+                                 const std::string& message);

@@ -22,4 +22,4 @@ constexpr int32_t PictureTop = 102;
 
 // Centre of a work area of the given size; division truncates toward zero,
 // so a work area smaller than the window gives a negative place.
-inline int32_t CentredPosition(int32_t WorkSize, int32_t WindowSize) { return (WorkSize - WindowSize) / 2; }
+inline int32_t CentredPosition(int32_t workSize, int32_t windowSize) { return (workSize - windowSize) / 2; }

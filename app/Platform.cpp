@@ -5,9 +5,9 @@
 
 PlatformOperations Platform = {};
 
-void UsePlatform(const PlatformOperations& Operations) {
-  Platform = Operations;
-  SolverHooks.ReadCounter = Operations.ReadCounter;
-  SolverHooks.ReportSolved = Operations.ReportSolved;
-  PictureHooks.CreateBits = Operations.CreatePictureBits;
+void UsePlatform(const PlatformOperations& operations) {
+  Platform = operations;
+  SolverHooks.ReadCounter = operations.ReadCounter;
+  SolverHooks.ReportSolved = operations.ReportSolved;
+  PictureHooks.CreateBits = operations.CreatePictureBits;
 }

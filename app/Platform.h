@@ -26,16 +26,16 @@ enum class FileDialog { Open, Save };
 struct PlatformOperations {
   // The controls and the main window, from the commands.
   // The control's current text (GetWindowTextA, at most 254 characters).
-  std::string (*ReadText)(Control Which);
-  void (*SetText)(Control Which, const std::string& Text);
-  void (*Enable)(Control Which, bool Enabled);
+  std::string (*ReadText)(Control which);
+  void (*SetText)(Control which, const std::string& Text);
+  void (*Enable)(Control which, bool enabled);
   // The main window's caption.
   void (*SetCaption)(const std::string& Text);
   // Modal box owned by the main window: caption "Error!", OK, error icon.
   void (*ErrorBox)(const std::string& Text);
   // The open or save dialog with the given title; true and the chosen name
   // when the user picked one, false on cancel or failure.
-  bool (*ChooseFile)(FileDialog Kind, const char* Title, std::string& Name);
+  bool (*ChooseFile)(FileDialog kind, const char* title, std::string& name);
 
   // The solve's round trip.
   // Starts one worker on SolveThread; false when no thread could be made.
@@ -63,4 +63,4 @@ extern PlatformOperations Platform;  // the table in use; set by UsePlatform
 // PictureHooks: the counter, the completion report, the picture's memory)
 // from the same table here, so a shell fills only this one. The picture is
 // shown by the commands (ShowPicture, Commands.h), not from below.
-void UsePlatform(const PlatformOperations& Operations);
+void UsePlatform(const PlatformOperations& operations);

@@ -17,10 +17,10 @@ uint32_t ClockSeed() {
   return static_cast<uint32_t>(((ms % Day) + Day) % Day);
 }
 
-Extended CoordinateFromDraw(Extended Draw) {
+Extended CoordinateFromDraw(Extended draw) {
   const Extended w = static_cast<Extended>(PictureWidth);
   const Extended a = 6 / w;
-  const Extended b = Draw * static_cast<Extended>(PictureWidth - 12);
+  const Extended b = draw * static_cast<Extended>(PictureWidth - 12);
   const Extended c = b / w;
   const Extended s = a + c;
   const Extended v = s * 1000000;
@@ -38,15 +38,15 @@ uint64_t NodeRandom::NextBits() {
 
 Extended NodeRandom::Next() { return static_cast<Extended>(NextBits()) * 0x1p-64L; }
 
-std::vector<TNode> GenerateNodeSet(int32_t Quantity, uint32_t Seed) {
+std::vector<TNode> GenerateNodeSet(int32_t quantity, uint32_t seed) {
   std::vector<TNode> nodes;
   try {
-    nodes.resize(static_cast<size_t>(Quantity));
+    nodes.resize(static_cast<size_t>(quantity));
   } catch (const std::bad_alloc&) {
     throw NorrevikError(ErrorKind::OutOfMemory, "Out of memory");
   }
   UseExtendedPrecision();  // the pixel and grid rounding must not depend on the caller's thread
-  NodeRandom random(Seed);
+  NodeRandom random(seed);
   for (TNode& node : nodes) {
     node.X = CoordinateFromDraw(random.Next());
     node.Y = CoordinateFromDraw(random.Next());

@@ -11,13 +11,13 @@ uint32_t ClockSeed();
 
 // The coordinate of a draw in [0, 1): (6 / W + Draw * (W - 12) / W), rounded
 // half up to six decimals, every step in extended precision.
-Extended CoordinateFromDraw(Extended Draw);
+Extended CoordinateFromDraw(Extended draw);
 
 // SplitMix64: 64-bit state, a uniform draw in [0, 1) with 64 bits of
 // resolution. A plain value type; copies draw the same sequence.
 class NodeRandom {
  public:
-  explicit NodeRandom(uint32_t Seed) : State(Seed) {}
+  explicit NodeRandom(uint32_t seed) : State(seed) {}
   uint64_t NextBits();
   Extended Next();  // NextBits() * 2^-64, exact in extended
 
@@ -29,4 +29,4 @@ class NodeRandom {
 // draws; PX and PY set. Quantity must not be negative (the Generate command
 // refuses any quantity below 1); one that memory cannot hold raises
 // "Out of memory".
-std::vector<TNode> GenerateNodeSet(int32_t Quantity, uint32_t Seed);
+std::vector<TNode> GenerateNodeSet(int32_t quantity, uint32_t seed);

@@ -12,7 +12,7 @@ char DecimalSeparator = '.';
 
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+__extension__ typedef unsigned __int128 U128;
 
 // glibc's and MinGW's printf and strtold disagree on long double, so the
 // conversions below use nothing but exact integer arithmetic.
@@ -20,92 +20,93 @@ __extension__ typedef unsigned __int128 u128;
 // A non-negative integer of 32-bit limbs, least significant first, without
 // zero limbs at the top. Only what the two conversions need; simple, not fast.
 struct Big {
-  std::vector<uint32_t> d;
+  std::vector<uint32_t> Limbs;
 
   explicit Big(uint64_t v = 0) {
-    for (; v != 0; v >>= 32) d.push_back(static_cast<uint32_t>(v));
+    for (; v != 0; v >>= 32) Limbs.push_back(static_cast<uint32_t>(v));
   }
-  bool IsZero() const { return d.empty(); }
+  bool IsZero() const { return Limbs.empty(); }
   int64_t BitLength() const {
-    if (d.empty()) return 0;
-    return 32 * static_cast<int64_t>(d.size() - 1) + (32 - __builtin_clz(d.back()));
+    if (Limbs.empty()) return 0;
+    return 32 * static_cast<int64_t>(Limbs.size() - 1) + (32 - __builtin_clz(Limbs.back()));
   }
   // this = this * m + a
   void MulAdd(uint32_t m, uint32_t a) {
     uint64_t carry = a;
-    for (uint32_t& x : d) {
+    for (uint32_t& x : Limbs) {
       const uint64_t t = static_cast<uint64_t>(x) * m + carry;
       x = static_cast<uint32_t>(t);
       carry = t >> 32;
     }
-    if (carry != 0) d.push_back(static_cast<uint32_t>(carry));
+    if (carry != 0) Limbs.push_back(static_cast<uint32_t>(carry));
   }
   void ShiftLeft(int64_t n) {
-    if (d.empty() || n <= 0) return;
+    if (Limbs.empty() || n <= 0) return;
     const int bits = static_cast<int>(n % 32);
-    d.insert(d.begin(), static_cast<size_t>(n / 32), 0u);
+    Limbs.insert(Limbs.begin(), static_cast<size_t>(n / 32), 0u);
     if (bits == 0) return;
     uint32_t carry = 0;
-    for (size_t i = static_cast<size_t>(n / 32); i < d.size(); ++i) {
-      const uint32_t x = d[i];
-      d[i] = (x << bits) | carry;
+    for (size_t i = static_cast<size_t>(n / 32); i < Limbs.size(); ++i) {
+      const uint32_t x = Limbs[i];
+      Limbs[i] = (x << bits) | carry;
       carry = x >> (32 - bits);
     }
-    if (carry != 0) d.push_back(carry);
+    if (carry != 0) Limbs.push_back(carry);
   }
   void ShiftRight(int64_t n) {
     const size_t limbs = static_cast<size_t>(n / 32);
-    if (limbs >= d.size()) {
-      d.clear();
+    if (limbs >= Limbs.size()) {
+      Limbs.clear();
       return;
     }
-    d.erase(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(limbs));
+    Limbs.erase(Limbs.begin(), Limbs.begin() + static_cast<std::ptrdiff_t>(limbs));
     const int bits = static_cast<int>(n % 32);
     if (bits != 0) {
-      for (size_t i = 0; i < d.size(); ++i)
-        d[i] = (d[i] >> bits) | (i + 1 < d.size() ? d[i + 1] << (32 - bits) : 0u);
+      for (size_t i = 0; i < Limbs.size(); ++i)
+        Limbs[i] = (Limbs[i] >> bits) | (i + 1 < Limbs.size() ? Limbs[i + 1] << (32 - bits) : 0u);
     }
-    while (!d.empty() && d.back() == 0) d.pop_back();
+    while (!Limbs.empty() && Limbs.back() == 0) Limbs.pop_back();
   }
   void ShiftRight1() {
-    for (size_t i = 0; i < d.size(); ++i) d[i] = (d[i] >> 1) | (i + 1 < d.size() ? d[i + 1] << 31 : 0u);
-    if (!d.empty() && d.back() == 0) d.pop_back();
+    for (size_t i = 0; i < Limbs.size(); ++i)
+      Limbs[i] = (Limbs[i] >> 1) | (i + 1 < Limbs.size() ? Limbs[i + 1] << 31 : 0u);
+    if (!Limbs.empty() && Limbs.back() == 0) Limbs.pop_back();
   }
   // Bits [from, from + 128) as one number.
-  u128 Bits(int64_t from) const {
+  U128 Bits(int64_t from) const {
     const size_t first = static_cast<size_t>(from / 32);
     const int offset = static_cast<int>(from % 32);
-    const auto limb = [this](size_t i) -> u128 { return i < d.size() ? d[i] : 0u; };
-    u128 r = limb(first) | limb(first + 1) << 32 | limb(first + 2) << 64 | limb(first + 3) << 96;
+    const auto limb = [this](size_t i) -> U128 { return i < Limbs.size() ? Limbs[i] : 0u; };
+    U128 r = limb(first) | limb(first + 1) << 32 | limb(first + 2) << 64 | limb(first + 3) << 96;
     if (offset != 0) r = (r >> offset) | (limb(first + 4) << (128 - offset));
     return r;
   }
   bool AnyBitBelow(int64_t n) const {
-    for (size_t i = 0; i < d.size() && static_cast<int64_t>(i) * 32 < n; ++i) {
+    for (size_t i = 0; i < Limbs.size() && static_cast<int64_t>(i) * 32 < n; ++i) {
       const int64_t left = n - static_cast<int64_t>(i) * 32;
       const uint32_t mask = left >= 32 ? ~0u : ((1u << left) - 1);
-      if ((d[i] & mask) != 0) return true;
+      if ((Limbs[i] & mask) != 0) return true;
     }
     return false;
   }
 };
 
 int Compare(const Big& a, const Big& b) {
-  if (a.d.size() != b.d.size()) return a.d.size() < b.d.size() ? -1 : 1;
-  for (size_t i = a.d.size(); i-- > 0;)
-    if (a.d[i] != b.d[i]) return a.d[i] < b.d[i] ? -1 : 1;
+  if (a.Limbs.size() != b.Limbs.size()) return a.Limbs.size() < b.Limbs.size() ? -1 : 1;
+  for (size_t i = a.Limbs.size(); i-- > 0;)
+    if (a.Limbs[i] != b.Limbs[i]) return a.Limbs[i] < b.Limbs[i] ? -1 : 1;
   return 0;
 }
 
 // a -= b, where a >= b.
 void Subtract(Big& a, const Big& b) {
   int64_t borrow = 0;
-  for (size_t i = 0; i < a.d.size(); ++i) {
-    int64_t t = static_cast<int64_t>(a.d[i]) - (i < b.d.size() ? b.d[i] : 0) - borrow;
+  for (size_t i = 0; i < a.Limbs.size(); ++i) {
+    int64_t t = static_cast<int64_t>(a.Limbs[i]) - (i < b.Limbs.size() ? b.Limbs[i] : 0) - borrow;
     borrow = t < 0 ? 1 : 0;
-    a.d[i] = static_cast<uint32_t>(t + (borrow << 32));
+    a.Limbs[i] = static_cast<uint32_t>(t + (borrow << 32));
   }
-  while (!a.d.empty() && a.d.back() == 0) a.d.pop_back();
+  while (!a.Limbs.empty() && a.Limbs.back() == 0) a.Limbs.pop_back();
 }
 
 void MulPow5(Big& v, int64_t k) {
@@ -122,9 +123,9 @@ void MulPow10(Big& v, int64_t k) {
 
 // n / m for a quotient below 2^127 (one bit per step); inexact tells whether
 // a remainder is left.
-u128 SmallQuotient(Big n, Big m, bool& inexact) {
+U128 SmallQuotient(Big n, Big m, bool& inexact) {
   const int64_t shift = n.BitLength() - m.BitLength();
-  u128 q = 0;
+  U128 q = 0;
   if (shift >= 0) {
     m.ShiftLeft(shift);
     for (int64_t i = shift; i >= 0; --i) {
@@ -140,7 +141,7 @@ u128 SmallQuotient(Big n, Big m, bool& inexact) {
   return q;
 }
 
-int BitLength128(u128 v) {
+U128 BitLength128(U128 v) {
   const uint64_t hi = static_cast<uint64_t>(v >> 64);
   const uint64_t lo = static_cast<uint64_t>(v);
   if (hi != 0) return 128 - __builtin_clzll(hi);
@@ -166,7 +167,7 @@ Extended Assemble(bool negative, uint64_t mantissa, int64_t biased) {
 // The extended value nearest to (m + f) * 2^e2, ties to even, where f is 0
 // when inexact is false and lies strictly inside (0, 1) when it is true; the
 // caller gives m at least 65 bits whenever inexact is true. False on overflow.
-bool RoundToExtended(bool negative, u128 m, int64_t e2, bool inexact, Extended& out) {
+U128 RoundToExtended(bool negative, U128 m, int64_t e2, bool inexact, Extended& out) {
   if (m == 0) {
     out = Assemble(negative, 0, 0);
     return true;
@@ -183,7 +184,7 @@ bool RoundToExtended(bool negative, u128 m, int64_t e2, bool inexact, Extended& 
     // half: the first dropped bit; rest: anything non-zero below it.
     mant = drop == 128 ? 0 : static_cast<uint64_t>(m >> drop);
     const bool half = ((m >> (drop - 1)) & 1) != 0;
-    const bool rest = inexact || (m & ((u128(1) << (drop - 1)) - 1)) != 0;
+    const bool rest = inexact || (m & ((U128(1) << (drop - 1)) - 1)) != 0;
     if (half && (rest || (mant & 1) != 0)) {
       ++mant;
       if (mant == 0) {  // carried out of 64 bits
@@ -220,14 +221,14 @@ constexpr uint64_t Pow10U64[19] = {1ull,
 
 // 5^0 .. 5^27, the powers below 2^63.
 struct Pow5Table {
-  uint64_t v[28];
-  constexpr Pow5Table() : v() {
-    v[0] = 1;
-    for (int k = 1; k < 28; ++k) v[k] = v[k - 1] * 5;
+  uint64_t Powers[28];
+  constexpr Pow5Table() : Powers() {
+    Powers[0] = 1;
+    for (int k = 1; k < 28; ++k) Powers[k] = Powers[k - 1] * 5;
   }
 };
 constexpr Pow5Table Pow5s;
-inline uint64_t Pow5U64(int64_t k) { return Pow5s.v[k]; }
+inline uint64_t Pow5U64(int64_t k) { return Pow5s.Powers[k]; }
 
 // Every binary value and every midpoint between two neighbours has at most
 // 11515 significant decimal digits, so digits beyond this many only matter
@@ -248,10 +249,10 @@ bool DecimalToExtended(bool negative, const std::string& digits, int64_t p, Exte
     // the remainder as sticky information; rounded once.
     uint64_t v = 0;
     for (char c : digits) v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (p >= 0) return RoundToExtended(negative, u128(v) * Pow10U64[p], 0, false, out);
+    if (p >= 0) return RoundToExtended(negative, U128(v) * Pow10U64[p], 0, false, out);
     const uint64_t div = Pow10U64[-p];
     const int s = 65 + (64 - __builtin_clzll(div)) - (64 - __builtin_clzll(v));
-    const u128 n = u128(v) << s;
+    U128 n = U128(v) << s;
     return RoundToExtended(negative, n / div, -s, n % div != 0, out);
   }
 
@@ -279,7 +280,7 @@ bool DecimalToExtended(bool negative, const std::string& digits, int64_t p, Exte
   else
     m.ShiftLeft(-s);
   bool inexact;
-  const u128 q = SmallQuotient(n, m, inexact);
+  U128 q = SmallQuotient(n, m, inexact);
   return RoundToExtended(negative, q, -s, inexact, out);
 }
 
@@ -303,15 +304,15 @@ DecimalDigits ScaleToDigits(uint64_t mant, int64_t e2) {
   const int64_t estimate = (((bits - 1) * 78913) >> 18) + 1;
   const int64_t t = 18 - estimate;
   const int64_t shift = e2 + t;
-  u128 q;
+  U128 q;
   const int mantBits = 64 - __builtin_clzll(mant);
   if (t >= 0 && t <= 27 && shift <= 0) {
     // The usual coordinates (about 1e-9 to 1e18): 5^t < 2^63, so the
     // product has at most 127 bits and the right shift truncates exactly as
     // the limb arithmetic below does.
-    q = (u128(mant) * Pow5U64(t)) >> -shift;
+    q = (U128(mant) * Pow5U64(t)) >> -shift;
   } else if (t >= 0 && t <= 27 && mantBits + 63 + shift <= 127) {
-    q = (u128(mant) * Pow5U64(t)) << shift;
+    q = (U128(mant) * Pow5U64(t)) << shift;
   } else if (t >= 0) {
     Big n(mant);
     MulPow5(n, t);
@@ -448,30 +449,30 @@ std::string NumberToText(Extended Value) {
   return std::string(text, NumberToChars(Value, text));
 }
 
-void RaiseNumberTextError(const char* Begin, const char* End, const char* Mark) {
+void RaiseNumberTextError(const char* begin, const char* end, const char* mark) {
   std::string message;
-  message.reserve(static_cast<size_t>(End - Begin) + 48);
+  message.reserve(static_cast<size_t>(end - begin) + 48);
   message += '\'';
-  message.append(Begin, End);
-  message += Mark;
+  message.append(begin, end);
+  message += mark;
   message += "' is not a valid floating point value";
   throw NorrevikError(ErrorKind::Convert, message);
 }
 
-Extended TextToNumber(const char* Begin, const char* End) {
+Extended TextToNumber(const char* begin, const char* end) {
   Extended value;
-  if (!TryTextToNumber(Begin, End, value)) RaiseNumberTextError(Begin, End, "");
+  if (!TryTextToNumber(begin, end, value)) RaiseNumberTextError(begin, end, "");
   return value;
 }
 
-bool TryTextToNumber(const char* Begin, const char* End, Extended& value) {
+bool TryTextToNumber(const char* begin, const char* end, Extended& value) {
   const auto invalid = [] { return false; };
-  const char* const Text = Begin;
-  const size_t size = static_cast<size_t>(End - Begin);
+  const char* const text = begin;
+  const size_t size = static_cast<size_t>(end - begin);
   size_t i = 0;
-  while (i < size && Text[i] == ' ') ++i;
+  while (i < size && text[i] == ' ') ++i;
   bool negative = false;
-  if (i < size && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
+  if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
   // Significant digits without leading zeros; value = digits x 10^scale.
   std::string digits;
@@ -490,22 +491,22 @@ bool TryTextToNumber(const char* Begin, const char* End, Extended& value) {
       if (!fraction) ++scale;
     }
   };
-  for (; i < size && IsDigit(Text[i]); ++i) take(Text[i], false);
-  if (i < size && Text[i] == DecimalSeparator) {
+  for (; i < size && IsDigit(text[i]); ++i) take(text[i], false);
+  if (i < size && text[i] == DecimalSeparator) {
     taken = true;
-    for (++i; i < size && IsDigit(Text[i]); ++i) take(Text[i], true);
+    for (++i; i < size && IsDigit(text[i]); ++i) take(text[i], true);
   }
   if (!taken) return invalid();
 
   int64_t exponent = 0;
-  if (i < size && (Text[i] == 'E' || Text[i] == 'e')) {
+  if (i < size && (text[i] == 'E' || text[i] == 'e')) {
     ++i;
     bool minus = false;
-    if (i < size && (Text[i] == '+' || Text[i] == '-')) minus = Text[i++] == '-';
-    for (; i < size && IsDigit(Text[i]) && exponent < 500; ++i) exponent = exponent * 10 + (Text[i] - '0');
+    if (i < size && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
+    for (; i < size && IsDigit(text[i]) && exponent < 500; ++i) exponent = exponent * 10 + (text[i] - '0');
     if (minus) exponent = -exponent;
   }
-  while (i < size && Text[i] == ' ') ++i;
+  while (i < size && text[i] == ' ') ++i;
   if (i != size) return invalid();
 
   if (dropped) {

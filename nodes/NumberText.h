@@ -24,17 +24,17 @@ char* NumberToChars(Extended Value, char* out);
 // else, or a value beyond the extended range, raises the conversion error
 // "'<Text>' is not a valid floating point value".
 Extended TextToNumber(const std::string& Text);
-Extended TextToNumber(const char* Begin, const char* End);
+Extended TextToNumber(const char* begin, const char* end);
 
 // TextToNumber without the error: false for a text it refuses.
-bool TryTextToNumber(const char* Begin, const char* End, Extended& value);
+bool TryTextToNumber(const char* begin, const char* end, Extended& value);
 
 // Raises the conversion error for the text, with Mark after it inside the
 // quotes ("" for the plain message).
-[[noreturn]] void RaiseNumberTextError(const char* Begin, const char* End, const char* Mark);
+[[noreturn]] void RaiseNumberTextError(const char* begin, const char* end, const char* mark);
 
 // The common case of TextToNumber without allocation: true with the same
 // bits as TextToNumber for plain texts of at most 19 significant digits and
 // a power of ten up to 27 either way; false (out untouched) for anything
 // else, valid or not, which the caller then gives to TextToNumber.
-bool FastTextToNumber(const char* Begin, const char* End, Extended& out);
+bool FastTextToNumber(const char* begin, const char* end, Extended& out);

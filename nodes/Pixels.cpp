@@ -18,8 +18,8 @@ int32_t RoundHalfUp(Extended Value) {
   return static_cast<int32_t>(result);
 }
 
-void SetNodePixels(TNode& Node) {
+void SetNodePixels(TNode& node) {
   const Extended w = static_cast<Extended>(PictureWidth);
-  Node.PX = RoundHalfUp(w * Node.X);
-  Node.PY = RoundHalfUp(w * Node.Y);
+  node.PX = RoundHalfUp(w * node.X);
+  node.PY = RoundHalfUp(w * node.Y);
 }

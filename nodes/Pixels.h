@@ -10,4 +10,4 @@
 int32_t RoundHalfUp(Extended Value);
 
 // Sets PX, then PY, from the node's X and Y and the picture width.
-void SetNodePixels(TNode& Node);
+void SetNodePixels(TNode& node);

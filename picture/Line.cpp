@@ -26,29 +26,29 @@ struct Line {
 };
 
 // The steps i for which Start + Sign * i lies in [0, Max].
-void OffsetRange(int64_t Start, int64_t Sign, int64_t Max, int64_t& Lo, int64_t& Hi) {
-  if (Sign >= 0) {
-    Lo = -Start;
-    Hi = Max - Start;
+void OffsetRange(int64_t start, int64_t sign, int64_t max, int64_t& lo, int64_t& hi) {
+  if (sign >= 0) {
+    lo = -start;
+    hi = max - start;
   } else {
-    Lo = Start - Max;
-    Hi = Start;
+    lo = start - max;
+    hi = start;
   }
 }
 
 }  // namespace
 
-void PictureMoveTo(int32_t X, int32_t Y) {
-  PenX = X;
-  PenY = Y;
+void PictureMoveTo(int32_t x, int32_t y) {
+  PenX = x;
+  PenY = y;
 }
 
-void PictureLineTo(int32_t X, int32_t Y) {
+void PictureLineTo(int32_t x, int32_t y) {
   const int64_t x0 = PenX, y0 = PenY;
-  PenX = X;
-  PenY = Y;
-  const int64_t dx = static_cast<int64_t>(X) - x0;
-  const int64_t dy = static_cast<int64_t>(Y) - y0;
+  PenX = x;
+  PenY = y;
+  const int64_t dx = static_cast<int64_t>(x) - x0;
+  const int64_t dy = static_cast<int64_t>(y) - y0;
   const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
   const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
   Line line;

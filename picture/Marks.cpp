@@ -18,16 +18,16 @@ const uint8_t Blue[3] = {0, 0, 255};
 
 // Radii 2, 1, 0 and the four diagonal neighbours are drawn apart: the
 // diagonals go last, after the other end's disc (see RedrawNodes).
-void DrawDisc(const TNode& Node, const uint8_t* C) {
-  for (int32_t radius = 2; radius >= 0; --radius) DrawCircle(Node.PX, Node.PY, radius, C[0], C[1], C[2]);
+void DrawDisc(const TNode& node, const uint8_t* c) {
+  for (int32_t radius = 2; radius >= 0; --radius) DrawCircle(node.PX, node.PY, radius, c[0], c[1], c[2]);
 }
 
-void DrawDiagonals(const TNode& Node, const uint8_t* C) {
-  const int64_t px = Node.PX, py = Node.PY;
-  PlotAt(px + 1, py + 1, C[0], C[1], C[2]);
-  PlotAt(px + 1, py - 1, C[0], C[1], C[2]);
-  PlotAt(px - 1, py + 1, C[0], C[1], C[2]);
-  PlotAt(px - 1, py - 1, C[0], C[1], C[2]);
+void DrawDiagonals(const TNode& node, const uint8_t* c) {
+  const int64_t px = node.PX, py = node.PY;
+  PlotAt(px + 1, py + 1, c[0], c[1], c[2]);
+  PlotAt(px + 1, py - 1, c[0], c[1], c[2]);
+  PlotAt(px - 1, py + 1, c[0], c[1], c[2]);
+  PlotAt(px - 1, py - 1, c[0], c[1], c[2]);
 }
 
 }  // namespace

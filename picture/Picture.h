@@ -40,8 +40,8 @@ void PlotOctants(int32_t CX, int32_t CY, int32_t DX, int32_t DY, uint8_t R, uint
 void RedrawNodes();
 // Pen of the picture's canvas: a 1-pixel black line from the pen position
 // to (X, Y), its end pixel left out, clipped to the picture.
-void PictureMoveTo(int32_t X, int32_t Y);
-void PictureLineTo(int32_t X, int32_t Y);
+void PictureMoveTo(int32_t x, int32_t y);
+void PictureLineTo(int32_t x, int32_t y);
 // The route Route[0..NodeCount-1] as lines over the marks.
 void DrawRoute();
 // The picture as a 24-bit BMP file image; empty before CreatePicture.

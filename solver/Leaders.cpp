@@ -21,9 +21,9 @@ inline Extended ExactSquare(int32_t a, int32_t b) {
 }
 
 // Every candidate sits on a leader (repeated points): the first unmarked
-// position, so that exactly LeaderCount - 2 get marked.
-int32_t FirstUnmarked(int32_t StartPos, int32_t EndPos) {
-  for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p)
+// position, so that exactly leaderCount - 2 get marked.
+int32_t FirstUnmarked(int32_t startPos, int32_t endPos) {
+  for (int32_t p = startPos + 1; p <= endPos - 1; ++p)
     if (Route[p] != -1) return p;
   return -1;
 }
@@ -35,17 +35,17 @@ inline double Square(const double* a, const double* b) {
 
 // The incremental selection on extended values alone, for coordinates the
 // filter does not cover.
-void SelectExact(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+void SelectExact(SolverWorkspace& w, int32_t startPos, int32_t endPos, int32_t leaderCount) {
   inar& leaders = w.Leaders;
   std::vector<Extended>& m = w.MinDist;
   std::vector<Extended>& square = w.MinSquare;  // a square whose root is m, exactly
-  GrowTo(m, EndPos - StartPos + 1);
-  GrowTo(square, EndPos - StartPos + 1);
+  GrowTo(m, endPos - startPos + 1);
+  GrowTo(square, endPos - startPos + 1);
   int32_t* route = Route.data();
-  const int32_t inner = EndPos - StartPos - 1;
-  Extended* const mp = m.data() + 1;  // index i stands for position StartPos + 1 + i
+  const int32_t inner = endPos - startPos - 1;
+  Extended* const mp = m.data() + 1;  // index i stands for position startPos + 1 + i
   Extended* const sqp = square.data() + 1;
-  const int32_t* const rp = route + StartPos + 1;
+  const int32_t* const rp = route + startPos + 1;
   ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) {
     for (int32_t i = lo; i < hi; ++i) {
       if (rp[i] == -1) continue;
@@ -65,7 +65,7 @@ void SelectExact(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t L
   const int32_t chunks = ParallelChunks(w, inner);
   std::vector<Extended> chunkBest(chunks);
   std::vector<int32_t> chunkPos(chunks);
-  for (int32_t i = 1; i < LeaderCount - 1;) {
+  for (int32_t i = 1; i < leaderCount - 1;) {
     const bool update = i > 1;
     const int32_t newest = leaders[i];
     ParallelFor(w, inner, [&](int32_t chunk, int32_t lo, int32_t hi) {
@@ -89,7 +89,7 @@ void SelectExact(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t L
         }
       }
       chunkBest[chunk] = best;
-      chunkPos[chunk] = bestIndex < 0 ? -1 : StartPos + 1 + bestIndex;
+      chunkPos[chunk] = bestIndex < 0 ? -1 : startPos + 1 + bestIndex;
     });
     Extended best = 0.0L;
     int32_t bestPos = -1;
@@ -98,7 +98,7 @@ void SelectExact(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t L
         best = chunkBest[c];
         bestPos = chunkPos[c];
       }
-    if (bestPos == -1) bestPos = FirstUnmarked(StartPos, EndPos);
+    if (bestPos == -1) bestPos = FirstUnmarked(startPos, endPos);
     ++i;
     leaders[i] = route[bestPos];
     route[bestPos] = -1;
@@ -109,16 +109,16 @@ void SelectExact(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t L
 // every candidate keeps its nearest-leader square in double, and only those
 // whose double square is too close to the best one to call get their
 // distance worked out in extended, exactly as Distance gives it.
-void SelectFiltered(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+void SelectFiltered(SolverWorkspace& w, int32_t startPos, int32_t endPos, int32_t leaderCount) {
   inar& leaders = w.Leaders;
   int32_t* route = Route.data();
-  const int32_t inner = EndPos - StartPos - 1;
+  const int32_t inner = endPos - startPos - 1;
   GrowTo(w.Square, inner);
-  double* const sq = w.Square.data();  // index i stands for position StartPos + 1 + i
+  double* const sq = w.Square.data();  // index i stands for position startPos + 1 + i
   const double* const xy = w.XY.data() + 2;
   const double* const first = w.XY.data();
-  const double* const last = w.XY.data() + 2 * (EndPos - StartPos);
-  const int32_t* const rp = route + StartPos + 1;
+  const double* const last = w.XY.data() + 2 * (endPos - startPos);
+  const int32_t* const rp = route + startPos + 1;
   ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) {
     for (int32_t k = lo; k < hi; ++k)
       sq[k] = rp[k] == -1 ? -HUGE_VAL : std::min(Square(xy + 2 * k, first), Square(xy + 2 * k, last));
@@ -134,10 +134,10 @@ void SelectFiltered(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_
   std::vector<double> chunkTop(chunks);
   std::vector<std::vector<int32_t>> chunkNear(chunks);
   std::vector<char> chunkFull(chunks);
-  std::vector<int32_t> picked(LeaderCount);  // route positions of the leaders picked
-  for (int32_t i = 1; i < LeaderCount - 1;) {
+  std::vector<int32_t> picked(leaderCount);  // route positions of the leaders picked
+  for (int32_t i = 1; i < leaderCount - 1;) {
     const bool update = i > 1;
-    const double* const newest = update ? xy + 2 * (picked[i] - StartPos - 1) : nullptr;
+    const double* const newest = update ? xy + 2 * (picked[i] - startPos - 1) : nullptr;
     ParallelFor(w, inner, [&](int32_t chunk, int32_t lo, int32_t hi) {
       std::vector<int32_t>& near = chunkNear[chunk];
       near.clear();
@@ -196,21 +196,21 @@ void SelectFiltered(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_
       const int32_t hi = static_cast<int32_t>(int64_t{inner} * (c + 1) / chunks);
       for (int32_t k = lo; k < hi; ++k) consider(k);
     }
-    const int32_t bestPos = bestIndex < 0 ? FirstUnmarked(StartPos, EndPos) : StartPos + 1 + bestIndex;
+    const int32_t bestPos = bestIndex < 0 ? FirstUnmarked(startPos, endPos) : startPos + 1 + bestIndex;
     ++i;
     picked[i] = bestPos;
     leaders[i] = route[bestPos];
     route[bestPos] = -1;
-    sq[bestPos - StartPos - 1] = -HUGE_VAL;
+    sq[bestPos - startPos - 1] = -HUGE_VAL;
   }
 }
 }  // namespace
 
-void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
-  const int32_t n = EndPos - StartPos + 1;
+void StreamSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
+  const int32_t n = endPos - startPos + 1;
   GrowTo(w.XY, 2 * static_cast<size_t>(n));
   double* const xy = w.XY.data();
-  const int32_t* const rp = Route.data() + StartPos;
+  const int32_t* const rp = Route.data() + startPos;
   const int32_t chunks = ParallelChunks(w, n);
   std::vector<Extended> chunkMax(chunks, 0.0L);
   std::vector<char> chunkBad(chunks, 0);
@@ -252,16 +252,16 @@ void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos) {
 // Both ways keep each candidate's nearest-leader distance from pick to pick
 // and only measure the newest leader: the minimum is the same value the
 // full rescan would find, so the picks are the same.
-void SelectLeaders(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount) {
+void SelectLeaders(SolverWorkspace& w, int32_t startPos, int32_t endPos, int32_t leaderCount) {
   inar& leaders = w.Leaders;
-  GrowTo(leaders, LeaderCount);
-  leaders[0] = Route[StartPos];
-  leaders[1] = Route[EndPos];  // stands in slot 1 while picking, moves to the end below
-  StreamSegment(w, StartPos, EndPos);
+  GrowTo(leaders, leaderCount);
+  leaders[0] = Route[startPos];
+  leaders[1] = Route[endPos];  // stands in slot 1 while picking, moves to the end below
+  StreamSegment(w, startPos, endPos);
   if (w.Filtered)
-    SelectFiltered(w, StartPos, EndPos, LeaderCount);
+    SelectFiltered(w, startPos, endPos, leaderCount);
   else
-    SelectExact(w, StartPos, EndPos, LeaderCount);
-  leaders[1] = leaders[LeaderCount - 1];
-  leaders[LeaderCount - 1] = Route[EndPos];
+    SelectExact(w, startPos, endPos, leaderCount);
+  leaders[1] = leaders[leaderCount - 1];
+  leaders[leaderCount - 1] = Route[endPos];
 }

@@ -25,24 +25,24 @@ struct PassSplits {
 
 // Route positions that lie in no segment a later pass will split: those
 // outside every segment of the list longer than K.
-int64_t Settled(const inar& boundaries, int32_t K) {
+int64_t Settled(const inar& boundaries, int32_t k) {
   int64_t open = 0;
-  for (std::size_t g = 0; g + 1 < boundaries.size(); g += K)
-    for (int32_t b = 1; b < K; ++b) {
+  for (std::size_t g = 0; g + 1 < boundaries.size(); g += k)
+    for (int32_t b = 1; b < k; ++b) {
       const int64_t inner = boundaries[g + b + 1] - boundaries[g + b] - 1;
-      if (inner + 2 > K) open += inner;
+      if (inner + 2 > k) open += inner;
     }
   return NodeCount - open;
 }
 
 // One pass over the segments of `current`; returns the next boundary list.
 inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<OwnedWorkspace>>& pool) {
-  const int32_t K = MainWorkspace().K;
-  const std::size_t groups = (current.size() - 1) / K;
-  const std::size_t segments = groups * (K - 1);
+  const int32_t k = MainWorkspace().K;
+  const std::size_t groups = (current.size() - 1) / k;
+  const std::size_t segments = groups * (k - 1);
   const auto split = [&](SolverWorkspace& w, std::size_t i, PassSplits& out) {
-    const std::size_t g = i / (K - 1), b = i % (K - 1) + 1;
-    if (SplitSegment(w, current[g * K + b], current[g * K + b + 1])) {
+    const std::size_t g = i / (k - 1), b = i % (k - 1) + 1;
+    if (SplitSegment(w, current[g * k + b], current[g * k + b + 1])) {
       out.Segment.push_back(i);
       out.Positions.insert(out.Positions.end(), w.LeaderPos.begin(), w.LeaderPos.end());
     }
@@ -52,8 +52,8 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
     // A lone segment may still use the threads inside its split.
     MainWorkspace().InnerThreads = threads;
     for (std::size_t i = 0; i < segments; ++i) {
-      const std::size_t g = i / (K - 1), b = i % (K - 1) + 1;
-      if (SplitSegment(MainWorkspace(), current[g * K + b], current[g * K + b + 1]))
+      const std::size_t g = i / (k - 1), b = i % (k - 1) + 1;
+      if (SplitSegment(MainWorkspace(), current[g * k + b], current[g * k + b + 1]))
         next.insert(next.end(), LeaderPos.begin(), LeaderPos.end());
     }
     return next;
@@ -64,7 +64,7 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   std::atomic<std::size_t> nextSegment{0};
   while (pool.size() < static_cast<std::size_t>(threads - 1)) {
     pool.push_back(std::make_unique<OwnedWorkspace>());
-    pool.back()->Work.K = K;
+    pool.back()->Work.K = k;
   }
   RunOnThreads(threads, [&](int32_t t) {
     SolverWorkspace& w = t == 0 ? MainWorkspace() : pool[t - 1]->Work;
@@ -81,7 +81,7 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   // order, so merging the threads' lists is enough.
   std::size_t total = 0;
   for (const PassSplits& t : splits) total += t.Segment.size();
-  next.reserve(1 + total * K);
+  next.reserve(1 + total * k);
   std::vector<std::size_t> at(threads, 0);
   for (std::size_t made = 0; made < total; ++made) {
     int32_t from = -1;
@@ -89,8 +89,8 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
       if (at[t] < splits[t].Segment.size() &&
           (from < 0 || splits[t].Segment[at[t]] < splits[from].Segment[at[from]]))
         from = t;
-    const auto first = splits[from].Positions.begin() + at[from] * K;
-    next.insert(next.end(), first, first + K);
+    const auto first = splits[from].Positions.begin() + at[from] * k;
+    next.insert(next.end(), first, first + k);
     ++at[from];
   }
   return next;
@@ -105,7 +105,7 @@ int32_t SolverThreadCount() {
 
 void SolveRoute() {
   // K is read here alone: every split of this solve takes it from its workspace.
-  const int32_t K = GroupCount;
+  const int32_t k = GroupCount;
   UseExtendedPrecision();
   TotalDistance = 0;
   BestLength = 0;
@@ -116,14 +116,14 @@ void SolveRoute() {
   const int32_t threads = SolverThreadCount();
   std::vector<std::unique_ptr<OwnedWorkspace>> pool;
   MainWorkspace().InnerThreads = threads;
-  MainWorkspace().K = K;
+  MainWorkspace().K = k;
   if (NodeCount > 1) {
     inar current{0};
     if (SplitSegment(MainWorkspace(), 0, NodeCount - 1))
       current.insert(current.end(), LeaderPos.begin(), LeaderPos.end());
     ReleaseBuffers(MainWorkspace());
     for (int32_t pass = 1;; ++pass) {
-      if (SolverHooks.ReportProgress) SolverHooks.ReportProgress(pass, Settled(current, K), NodeCount);
+      if (SolverHooks.ReportProgress) SolverHooks.ReportProgress(pass, Settled(current, k), NodeCount);
       if (current.size() == 1) break;
       inar next = RunPass(current, threads, pool);
       ReleaseBuffers(MainWorkspace());

@@ -20,14 +20,14 @@ Extended AngleAtNodes(int32_t a, int32_t v, int32_t b) {
 // distance is infinite. Squares decide, which is what Distance's sqrt keeps
 // in order; only leaders whose square lies within rounding of the smallest
 // one take the square root, since two squares can share a root.
-int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t K) {
+int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t k) {
   const Extended vx = Nodes[v].X, vy = Nodes[v].Y;
   Extended squares[64];
   Extended least = ExtInfinity;
   int32_t first = -1;
-  if (K > 64) {
+  if (k > 64) {
     Extended best = ExtInfinity;
-    for (int32_t j = 0; j < K; ++j) {
+    for (int32_t j = 0; j < k; ++j) {
       const Extended d = Distance(v, leaders[j]);
       if (d < best) {
         best = d;
@@ -36,7 +36,7 @@ int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t K) {
     }
     return first;
   }
-  for (int32_t j = 0; j < K; ++j) {
+  for (int32_t j = 0; j < k; ++j) {
     const Extended dx = vx - Nodes[leaders[j]].X;
     const Extended dy = vy - Nodes[leaders[j]].Y;
     squares[j] = dx * dx + dy * dy;
@@ -56,12 +56,12 @@ int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t K) {
 // The nearest leader as NearestLeader finds it, decided in double where the
 // squares are further apart than rounding can move them (see
 // StreamSegment for the slack); the rest go to the extended squares.
-int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, const int32_t* leaders, int32_t K,
+int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, const int32_t* leaders, int32_t k,
                         double slack2) {
   double squares[MaxFilteredK];
   double least = HUGE_VAL;
   int32_t first = 0;
-  for (int32_t j = 0; j < K; ++j) {
+  for (int32_t j = 0; j < k; ++j) {
     const double dx = p[0] - leaderXY[2 * j], dy = p[1] - leaderXY[2 * j + 1];
     squares[j] = dx * dx + dy * dy;
     if (squares[j] < least) {
@@ -71,11 +71,11 @@ int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, cons
   }
   const double window = least + slack2 + least * RootTie;
   int32_t close = 0;
-  for (int32_t j = 0; j < K; ++j) close += squares[j] <= window;
+  for (int32_t j = 0; j < k; ++j) close += squares[j] <= window;
   if (close == 1) return first;
   Extended best = ExtInfinity;
   int32_t bestIndex = -1;
-  for (int32_t j = 0; j < K; ++j)
+  for (int32_t j = 0; j < k; ++j)
     if (squares[j] <= window) {
       const Extended d = Distance(v, leaders[j]);
       if (d < best) {

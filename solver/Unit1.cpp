@@ -46,20 +46,20 @@ Extended AngleAt(Extended AX, Extended AY, Extended VX, Extended VY, Extended BX
   return ExtAtan2(ExtSqrt(1 - c * c), c);
 }
 
-Extended RouteLength(const inar& Route) {
+Extended RouteLength(const inar& route) {
   UseExtendedPrecision();
   Extended total = 0;
-  for (size_t i = 0; i + 1 < Route.size(); ++i) total += Distance(Route[i], Route[i + 1]);
+  for (size_t i = 0; i + 1 < route.size(); ++i) total += Distance(route[i], route[i + 1]);
   return total;
 }
 
-bool EdgesCross(int32_t A, int32_t B, int32_t P, int32_t Q) {
-  const TNode &a = Nodes[A], &b = Nodes[B], &p = Nodes[P], &q = Nodes[Q];
-  const Extended o1 = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
-  const Extended o2 = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
+bool EdgesCross(int32_t a, int32_t b, int32_t p, int32_t q) {
+  const TNode &na = Nodes[a], &nb = Nodes[b], &np = Nodes[p], &nq = Nodes[q];
+  const Extended o1 = (nb.X - na.X) * (np.Y - na.Y) - (nb.Y - na.Y) * (np.X - na.X);
+  const Extended o2 = (nb.X - na.X) * (nq.Y - na.Y) - (nb.Y - na.Y) * (nq.X - na.X);
   if (!(o1 * o2 < 0)) return false;
-  const Extended o3 = (q.X - p.X) * (a.Y - p.Y) - (q.Y - p.Y) * (a.X - p.X);
-  const Extended o4 = (q.X - p.X) * (b.Y - p.Y) - (q.Y - p.Y) * (b.X - p.X);
+  const Extended o3 = (nq.X - np.X) * (na.Y - np.Y) - (nq.Y - np.Y) * (na.X - np.X);
+  const Extended o4 = (nq.X - np.X) * (nb.Y - np.Y) - (nq.Y - np.Y) * (nb.X - np.X);
   return o3 * o4 < 0;
 }
 

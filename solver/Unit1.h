@@ -30,9 +30,9 @@ Extended Distance(int32_t a, int32_t b);
 Extended AngleAt(Extended AX, Extended AY, Extended VX, Extended VY, Extended BX, Extended BY);
 // Length of a route, its edges added in order: the measure TotalDistance is.
 // Sets the extended precision itself, so every thread totals alike.
-Extended RouteLength(const inar& Route);
-// Whether edge A-B properly crosses edge P-Q (node indices).
-bool EdgesCross(int32_t A, int32_t B, int32_t P, int32_t Q);
+Extended RouteLength(const inar& route);
+// Whether edge a-b properly crosses edge p-q (node indices).
+bool EdgesCross(int32_t a, int32_t b, int32_t p, int32_t q);
 
 // Farthest-point choice of LeaderCount leaders in Route[StartPos..EndPos].
 void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
@@ -51,7 +51,7 @@ struct SolverPlatform {
   // Optional, called on the solving thread after each pass: the pass number
   // (1 for the first split) and how many route positions are settled, that
   // is, lie in no segment that a later pass will split.
-  void (*ReportProgress)(int32_t Pass, int64_t Settled, int64_t Total);
+  void (*ReportProgress)(int32_t pass, int64_t settled, int64_t total);
 };
 extern SolverPlatform SolverHooks;  // set by the shell before the first solve
 

@@ -69,10 +69,10 @@ void ReleaseBuffers(SolverWorkspace& w);
 
 SolverWorkspace& MainWorkspace();  // the one bound to the module variables
 
-// Fills w.XY, w.Slack and w.Filtered for Route[StartPos..EndPos].
-void StreamSegment(SolverWorkspace& w, int32_t StartPos, int32_t EndPos);
+// Fills w.XY, w.Slack and w.Filtered for Route[startPos..endPos].
+void StreamSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos);
 // The routines of Unit1.h, on the state of workspace w.
-void SelectLeaders(SolverWorkspace& w, int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
+void SelectLeaders(SolverWorkspace& w, int32_t startPos, int32_t endPos, int32_t leaderCount);
 void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
                 int32_t LastIndex, int32_t Offset);
 bool SplitSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos);

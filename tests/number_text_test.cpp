@@ -80,8 +80,8 @@ void ExpectConvertError(const std::string& text, const std::string& message) {
 
 TEST_F(NumberTextTest, WritesGeneralFormatWith15Digits) {
   struct Case {
-    Extended value;
-    const char* text;
+    Extended Value;
+    const char* Text;
   };
   const Case cases[] = {
       {0.0L, "0"},
@@ -119,7 +119,7 @@ TEST_F(NumberTextTest, WritesGeneralFormatWith15Digits) {
       {ExtInfinity, "INF"},
       {-ExtInfinity, "-INF"},
   };
-  for (const Case& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << Hex(c.value);
+  for (const Case& c : cases) EXPECT_EQ(NumberToText(c.Value), c.Text) << Hex(c.Value);
   EXPECT_EQ(NumberToText(std::numeric_limits<Extended>::quiet_NaN()), "NAN");
 }
 
@@ -133,8 +133,8 @@ TEST_F(NumberTextTest, WritesTheLocaleSeparator) {
 
 TEST_F(NumberTextTest, ReadsValidTexts) {
   struct Case {
-    const char* text;
-    Extended value;
+    const char* Text;
+    Extended Value;
   };
   const Case cases[] = {
       {"0.5", 0.5L},
@@ -173,8 +173,8 @@ TEST_F(NumberTextTest, ReadsValidTexts) {
       {"1.00000000000000000005421010862427522170037264004349708557128906251", 0x1.0000000000000002p0L},
   };
   for (const Case& c : cases) {
-    const Extended v = TextToNumber(c.text);
-    EXPECT_TRUE(SameBits(v, c.value)) << c.text << " gave " << Hex(v) << ", not " << Hex(c.value);
+    const Extended v = TextToNumber(c.Text);
+    EXPECT_TRUE(SameBits(v, c.Value)) << c.Text << " gave " << Hex(v) << ", not " << Hex(c.Value);
   }
   EXPECT_TRUE(std::signbit(TextToNumber("-0")));
 }
@@ -248,8 +248,8 @@ TEST_F(NumberTextTest, RoundTripKeeps15Digits) {
 // Values to write and texts to read, the same on every target: digits of
 // up to 18 and 20 places around the separator, exponents across the range.
 struct Sample {
-  Extended value;
-  std::string text;
+  Extended Value;
+  std::string Text;
 };
 
 std::vector<Sample> Samples() {
@@ -257,7 +257,7 @@ std::vector<Sample> Samples() {
   std::vector<Sample> samples;
   for (int i = 0; i < 1500; ++i) {
     Sample s;
-    s.value = RandomExtended(g, i);
+    s.Value = RandomExtended(g, i);
     // One draw per statement: the order of calls inside one expression is
     // left open by C++ and differs between compilers. This order is the one
     // the digest below was recorded with.
@@ -265,7 +265,7 @@ std::vector<Sample> Samples() {
     const uint64_t fraction = g();
     const uint64_t whole = g() % 1000000000000000000ull;
     const bool negative = g() & 1;
-    s.text = (negative ? "-" : "") + std::to_string(whole) + "." + std::to_string(fraction) + "e" +
+    s.Text = (negative ? "-" : "") + std::to_string(whole) + "." + std::to_string(fraction) + "e" +
              std::to_string(exponent);
     samples.push_back(s);
   }
@@ -278,9 +278,9 @@ std::vector<Sample> Samples() {
 TEST_F(NumberTextTest, SameResultsOnEveryTarget) {
   uint64_t h = 0xCBF29CE484222325ull;
   for (const Sample& s : Samples()) {
-    const std::string text = NumberToText(s.value);
+    const std::string text = NumberToText(s.Value);
     h = Fnv1a(h, text.data(), text.size());
-    const Extended v = TextToNumber(s.text);
+    const Extended v = TextToNumber(s.Text);
     h = Fnv1a(h, &v, 10);
   }
   EXPECT_EQ(h, 0x85FC88E92BAD5E0Full);
@@ -316,10 +316,10 @@ std::string GlibcGeneralText(Extended v) {
 TEST_F(NumberTextTest, AgreesWithGlibc) {
   std::mt19937_64 g(11);
   for (const Sample& s : Samples()) {
-    ASSERT_EQ(NumberToText(s.value), GlibcGeneralText(s.value)) << Hex(s.value);
-    ASSERT_TRUE(SameBits(TextToNumber(s.text), std::strtold(s.text.c_str(), nullptr))) << s.text;
+    ASSERT_EQ(NumberToText(s.Value), GlibcGeneralText(s.Value)) << Hex(s.Value);
+    ASSERT_TRUE(SameBits(TextToNumber(s.Text), std::strtold(s.Text.c_str(), nullptr))) << s.Text;
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%.*Le", static_cast<int>(g() % 40), s.value);
+    std::snprintf(buf, sizeof buf, "%.*Le", static_cast<int>(g() % 40), s.Value);
     ASSERT_TRUE(SameBits(TextToNumber(buf), std::strtold(buf, nullptr))) << buf;
   }
 }
@@ -327,8 +327,8 @@ TEST_F(NumberTextTest, AgreesWithGlibc) {
 
 TEST(IntegerTextTest, ReadsValidTexts) {
   struct Case {
-    const char* text;
-    int32_t value;
+    const char* Text;
+    int32_t Value;
   };
   const Case cases[] = {
       {"100", 100},
@@ -352,7 +352,7 @@ TEST(IntegerTextTest, ReadsValidTexts) {
       {"-7", -7},
       {"0000000000000000000000012", 12},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToInteger(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(TextToInteger(c.Text), c.Value) << c.Text;
 }
 
 TEST(IntegerTextTest, RefusesInvalidTexts) {
@@ -422,8 +422,8 @@ TEST_F(NumberTextTest, FastPathGivesTheGeneralRuleBits) {
 
 TEST_F(NumberTextTest, FastPathEdges) {
   struct Case {
-    const char* text;
-    bool fast;  // taken by the fast path (then with the general rule's bits)
+    const char* Text;
+    bool Fast;  // taken by the fast path (then with the general rule's bits)
   };
   const std::string zeros(5000, '0');
   const std::string longFraction = "0." + zeros + "1E5001";  // exponent stops at 500: refused
@@ -457,10 +457,10 @@ TEST_F(NumberTextTest, FastPathEdges) {
       {backInRange.c_str(), true},
   };
   for (const Case& c : cases) {
-    const std::string t = c.text;
+    const std::string t = c.Text;
     Extended fast;
     const bool took = FastTextToNumber(t.data(), t.data() + t.size(), fast);
-    EXPECT_EQ(took, c.fast) << t.substr(0, 40);
+    EXPECT_EQ(took, c.Fast) << t.substr(0, 40);
     if (took) {
       EXPECT_TRUE(SameBits(fast, TextToNumber(t))) << t.substr(0, 40);
     }

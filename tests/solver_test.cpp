@@ -18,7 +18,7 @@
 namespace {
 
 struct Pt {
-  Extended x, y;
+  Extended X, Y;
 };
 
 class SolverTest : public ::testing::Test {
@@ -32,8 +32,8 @@ class SolverTest : public ::testing::Test {
   static void Load(const std::vector<Pt>& pts) {
     Nodes.assign(pts.size(), TNode{});
     for (size_t i = 0; i < pts.size(); ++i) {
-      Nodes[i].X = pts[i].x;
-      Nodes[i].Y = pts[i].y;
+      Nodes[i].X = pts[i].X;
+      Nodes[i].Y = pts[i].Y;
     }
     NodeCount = static_cast<int32_t>(pts.size());
     Route.resize(NodeCount);
@@ -66,12 +66,12 @@ TEST_F(SolverTest, DistanceIsSymmetricAndZeroOnItself) {
 TEST_F(SolverTest, AngleAtTable) {
   const Extended pi = 3.14159265358979323846264338327950288L;
   struct Case {
-    Extended bx, by, expected;
+    Extended Bx, By, Expected;
   } cases[] = {{0.75L, 0.5L, 0}, {0, 0.5L, pi}, {0.5L, 1, pi / 2}};
   for (const Case& c : cases) {
-    const Extended a = AngleAt(1, 0.5L, 0.5L, 0.5L, c.bx, c.by);
-    EXPECT_NEAR(static_cast<double>(a), static_cast<double>(c.expected), 1e-15) << c.bx << "," << c.by;
-    EXPECT_EQ(a, AngleAt(c.bx, c.by, 0.5L, 0.5L, 1, 0.5L)) << "swapping A and B";
+    const Extended a = AngleAt(1, 0.5L, 0.5L, 0.5L, c.Bx, c.By);
+    EXPECT_NEAR(static_cast<double>(a), static_cast<double>(c.Expected), 1e-15) << c.Bx << "," << c.By;
+    EXPECT_EQ(a, AngleAt(c.Bx, c.By, 0.5L, 0.5L, 1, 0.5L)) << "swapping A and B";
   }
   EXPECT_TRUE(std::isnan(AngleAt(0.5L, 0.5L, 0.5L, 0.5L, 1, 1))) << "A on V";
 }
@@ -79,9 +79,9 @@ TEST_F(SolverTest, AngleAtTable) {
 TEST_F(SolverTest, CrossingTestCountsOnlyProperCrossings) {
   // Earlier edge is node 0 -> node 1; the new edge runs from node 2 to node 3.
   struct Case {
-    const char* name;
-    Pt p, q, a, b;
-    bool crosses;
+    const char* Name;
+    Pt P, Q, A, B;
+    bool Crosses;
   } cases[] = {
       {"proper crossing", {0, 0}, {1, 1}, {1, 0}, {0, 1}, true},
       {"ends on the edge", {0, 0}, {1, 1}, {1, 0}, {0.5L, 0.5L}, false},
@@ -90,8 +90,8 @@ TEST_F(SolverTest, CrossingTestCountsOnlyProperCrossings) {
       {"apart", {0, 0}, {1, 0}, {0, 1}, {1, 1}, false},
   };
   for (const Case& c : cases) {
-    Load({c.p, c.q, c.a, c.b});
-    EXPECT_EQ(EdgesCross(2, 3, 0, 1), c.crosses) << c.name;
+    Load({c.P, c.Q, c.A, c.B});
+    EXPECT_EQ(EdgesCross(2, 3, 0, 1), c.Crosses) << c.Name;
   }
 }
 
@@ -139,17 +139,17 @@ TEST_F(SolverTest, ExactSearchKeepsFirstOrderAmongEqualTotals) {
   // the first complete path in the order of tries stays recorded: for two
   // free nodes a, b that is b a; for three a, b, c it is c b a.
   struct Case {
-    int free;
-    inar expected;
+    int Free;
+    inar Expected;
   } cases[] = {{2, {0, 2, 1, 3}}, {3, {0, 3, 2, 1, 4}}, {4, {0, 4, 3, 2, 1, 5}}};
   for (const Case& c : cases) {
     std::vector<Pt> pts{{0, 0}};
-    pts.insert(pts.end(), c.free, Pt{0.5L, 0.5L});
+    pts.insert(pts.end(), c.Free, Pt{0.5L, 0.5L});
     pts.push_back({1, 0});
     Load(pts);
     MainWorkspace().K = 13;
     EXPECT_FALSE(SplitSegment(0, NodeCount - 1));
-    EXPECT_EQ(Route, c.expected) << c.free << " free nodes";
+    EXPECT_EQ(Route, c.Expected) << c.Free << " free nodes";
   }
 }
 
@@ -222,9 +222,9 @@ TEST_F(SolverTest, RatioRuleSendsNodeToTheSideWithTheSmallerRatio) {
 
 TEST_F(SolverTest, SolveSmallCounts) {
   struct Case {
-    std::vector<Pt> pts;
-    inar route;
-    Extended total;
+    std::vector<Pt> Pts;
+    inar Route;
+    Extended Total;
   } cases[] = {
       {{}, {}, 0},
       {{{0.5L, 0.5L}}, {0}, 0},
@@ -232,12 +232,12 @@ TEST_F(SolverTest, SolveSmallCounts) {
       {{{0, 0}, {0.3L, 0.4L}, {0, 0}}, {0, 1, 2}, 1},
   };
   for (const Case& c : cases) {
-    Load(c.pts);
+    Load(c.Pts);
     Route = {5, 5, 5, 5, 5};
     GroupCount = 3;
     SolveRoute();
-    EXPECT_EQ(Route, c.route);
-    EXPECT_EQ(TotalDistance, c.total);
+    EXPECT_EQ(Route, c.Route);
+    EXPECT_EQ(TotalDistance, c.Total);
   }
 }
 
@@ -388,7 +388,7 @@ TEST_F(ThreadedSolve, AllocationFailureOnAHelperThreadEndsTheSolveCleanly) {
       EXPECT_STREQ(SolveError, "Out of memory");
       EXPECT_TRUE(Route.empty());
       ASSERT_EQ(Nodes.size(), pts.size());
-      for (size_t i = 0; i < pts.size(); ++i) ASSERT_TRUE(Nodes[i].X == pts[i].x && Nodes[i].Y == pts[i].y);
+      for (size_t i = 0; i < pts.size(); ++i) ASSERT_TRUE(Nodes[i].X == pts[i].X && Nodes[i].Y == pts[i].Y);
       SolveThread();
       EXPECT_EQ(SolveError, nullptr);
       EXPECT_EQ(Route, expected);
@@ -431,31 +431,31 @@ void Record(int32_t pass, int64_t settled, int64_t total) { Reports.push_back({p
 // node count; the route is the one solved without the hook.
 TEST_F(ThreadedSolve, ProgressCountsPassesAndSettledPositions) {
   struct Case {
-    int n;
-    int32_t k, threads;
-    size_t atLeast;  // reports a solve of this size must make
+    int N;
+    int32_t K, Threads;
+    size_t AtLeast;  // reports a solve of this size must make
   } cases[] = {{2, 3, 1, 1}, {9, 13, 1, 1}, {500, 3, 1, 6}, {4000, 13, 2, 3}, {4000, 7, 3, 4}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "n=" << c.n << " K=" << c.k);
-    const std::vector<Pt> pts = Uniform(c.n, c.n);
-    Solve(pts, c.k, c.threads);
+    SCOPED_TRACE(::testing::Message() << "n=" << c.N << " K=" << c.K);
+    const std::vector<Pt> pts = Uniform(c.N, c.N);
+    Solve(pts, c.K, c.Threads);
     const inar plain = Route;
     Reports.clear();
     SolverHooks.ReportProgress = Record;
-    Solve(pts, c.k, c.threads);
+    Solve(pts, c.K, c.Threads);
     SolverHooks.ReportProgress = nullptr;
     EXPECT_EQ(Route, plain);
-    ASSERT_GE(Reports.size(), c.atLeast);
+    ASSERT_GE(Reports.size(), c.AtLeast);
     for (size_t i = 0; i < Reports.size(); ++i) {
       EXPECT_EQ(Reports[i].Pass, static_cast<int32_t>(i + 1));
-      EXPECT_EQ(Reports[i].Total, c.n);
+      EXPECT_EQ(Reports[i].Total, c.N);
       if (i > 0) {
         EXPECT_GE(Reports[i].Settled, Reports[i - 1].Settled);
       }
     }
-    EXPECT_EQ(Reports.back().Settled, c.n);
-    if (c.n > 2 * c.k) {
-      EXPECT_LT(Reports.front().Settled, c.n);
+    EXPECT_EQ(Reports.back().Settled, c.N);
+    if (c.N > 2 * c.K) {
+      EXPECT_LT(Reports.front().Settled, c.N);
     }
   }
 }
@@ -473,7 +473,7 @@ TEST_F(ThreadedSolve, RouteStaysWhenCoordinatesAreScaledByPowersOfTwo) {
     for (int exponent : {-450, -350, 450, 520}) {
       SCOPED_TRACE(::testing::Message() << "K=" << k << " scale 2^" << exponent);
       std::vector<Pt> scaled = pts;
-      for (Pt& p : scaled) p = {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent)};
+      for (Pt& p : scaled) p = {std::ldexp(p.X, exponent), std::ldexp(p.Y, exponent)};
       Solve(scaled, k, 2);
       EXPECT_EQ(Route, plain);
     }
