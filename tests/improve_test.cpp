@@ -319,7 +319,9 @@ void ExpectValidPath(const std::vector<int32_t>& route, const std::vector<int32_
   EXPECT_EQ(a, b) << "not a permutation of the input";
   if (route.empty()) return;
   EXPECT_EQ(route.front(), input.front());
-  if (!closed) EXPECT_EQ(route.back(), input.back());
+  if (!closed) {
+    EXPECT_EQ(route.back(), input.back());
+  }
 }
 
 // Every degenerate input, open and closed, in every metric: a valid path

@@ -112,7 +112,9 @@ void RunReversals(const ReversalCase& c, TTour& tour) {
       plain.Reverse(from, to);
     else
       plain.Reverse(to, from);
-    if constexpr (std::is_same_v<TTour, TwoLevelList>) ASSERT_TRUE(tour.Consistent()) << "step " << step;
+    if constexpr (std::is_same_v<TTour, TwoLevelList>) {
+      ASSERT_TRUE(tour.Consistent()) << "step " << step;
+    }
     if (step % 7 == 0 || step + 1 == c.steps) {
       ASSERT_NO_FATAL_FAILURE(ExpectSameCycle(tour, plain, g)) << "step " << step;
     }
