@@ -17,7 +17,9 @@
 //    additions whose result is subnormal are exact), and the minimum loses
 //    nothing; so the true finish is at least the entry times
 //    1 - (TableLimit + 3) f, minus (TableLimit + 2) 2^-150 for the
-//    conversions (TableBound);
+//    conversions (NarrowTableBound). A double table is the same with u and
+//    2^-1074, and three roundings more of room for the product and the
+//    difference that make the bound (WideTableBound);
 //  - a tree bound adds the penalties to each distance (two roundings), sums
 //    k - 1 tree edges and the penalties of k nodes; every error is at most
 //    (k + 8) u times the sum of the magnitudes involved, k (2 + 2 max|Pi|)
