@@ -47,13 +47,14 @@ enum class ImproveOutcome { Finished, TimeUp, Stopped };
 ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
 
 // Perturbations for a run that sets neither a time nor a count: one for
-// every two nodes. Measured with 2 threads on 10^6 uniform points (a
-// shared machine, load ~11, so CPU seconds, interleaved): 500000 end at
-// 708.6, 2.5% over the expected tour and 1.8% shorter than the 721.3 of
-// the one-thread improver with its 320000, using 22 s of CPU on two
-// threads where the greedy + 2-opt + Or-opt yardstick used 10-12 s on one
-// (723.4); 320000 end at 711.5, 200000 at 715.3. On 10^5 points 50000 end
-// at 224.2 (the old default: 226.4, the yardstick 229.7). Below some 10^5
-// nodes the route is one stretch on one thread and the yardstick is
-// faster; the real sets still end shorter than it.
+// every two nodes. Measured with 2 threads on 10^6 uniform points, on a
+// shared machine (load 10-14, so CPU seconds, runs interleaved): 500000
+// end at 708.9, 2.6% over the expected tour and 1.7% shorter than the
+// 721.3 of the one-thread improver before; solve and improvement take
+// 20.9 s of CPU on two threads where the greedy + 2-opt + Or-opt yardstick
+// took 7.9-13.6 s on one (723.4): by these figures about level in wall
+// time on two free cores. 400000 end at
+// 710.5, 320000 at 711.5. On 10^5 points 50000 end at 224.2 (the old
+// default: 226.4, the yardstick: 229.7). Below about 10^5 nodes the route
+// is one stretch on one thread and the yardstick is faster, though longer.
 int64_t DefaultKicks(int32_t nodeCount);
