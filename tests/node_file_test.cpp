@@ -779,8 +779,8 @@ TEST_F(FileTest, PathFacts) {
 // The reader names the line it refused, however the text was cut.
 TEST(NodeTextReaderTest, NamesTheRefusedLine) {
   const struct {
-    std::string text;
-    uint64_t line;
+    std::string Text;
+    uint64_t Line;
   } cases[] = {
       {"0.5x 0.5\n", 1},
       {"0.5 0.5\r\n\r\n0.5 0.5\n0.5\t0.5\n", 4},
@@ -788,15 +788,15 @@ TEST(NodeTextReaderTest, NamesTheRefusedLine) {
       {"0.5 0.5\n0.5 " + std::string(3 << 20, '9') + "x\n", 2},  // a long line, refused early
   };
   for (const auto& c : cases) {
-    for (const size_t cut : {size_t(1), size_t(7), c.text.size()}) {
+    for (const size_t cut : {size_t(1), size_t(7), c.Text.size()}) {
       NodeTextReader reader(0);
       try {
-        for (size_t at = 0; at < c.text.size(); at += cut)
-          reader.Feed(c.text.data() + at, c.text.data() + std::min(c.text.size(), at + cut));
+        for (size_t at = 0; at < c.Text.size(); at += cut)
+          reader.Feed(c.Text.data() + at, c.Text.data() + std::min(c.Text.size(), at + cut));
         reader.Finish();
-        ADD_FAILURE() << "no error for " << c.text.substr(0, 40);
+        ADD_FAILURE() << "no error for " << c.Text.substr(0, 40);
       } catch (const NorrevikError& e) {
-        EXPECT_EQ(reader.LineNumber(), c.line) << c.text.substr(0, 40) << " cut " << cut;
+        EXPECT_EQ(reader.LineNumber(), c.Line) << c.Text.substr(0, 40) << " cut " << cut;
       }
     }
   }
