@@ -40,8 +40,8 @@ std::string SelfPath() {
 
 // One run of this program with args; its stdout's key=value line parsed.
 Result Spawn(std::vector<std::string> args, int timeout) {
-  static const std::string self = SelfPath();
-  args.insert(args.begin(), {self, "--data", DataDir, "--scratch", ScratchDir});
+  static const std::string Self = SelfPath();
+  args.insert(args.begin(), {Self, "--data", DataDir, "--scratch", ScratchDir});
   int out[2];
   Result r;
   if (pipe(out) != 0) return r;
@@ -55,7 +55,7 @@ Result Spawn(std::vector<std::string> args, int timeout) {
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     alarm(static_cast<unsigned>(timeout));  // survives exec; SIGALRM ends the run
-    execv(self.c_str(), argv.data());
+    execv(Self.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);

@@ -17,7 +17,7 @@ struct ImproveOptions {
   double Seconds = 0;
   uint64_t Seed = 1;   // perturbations are drawn from this seed
   int64_t Kicks = -1;  // >= 0: stop after exactly this many perturbations (reproducible), else by time
-  void (*Progress)(double Elapsed, double Length) = nullptr;  // optional, called at most ~10 times a second
+  void (*Progress)(double elapsed, double length) = nullptr;  // optional, called at most ~10 times a second
   // The length that is shortened and compared. Euclidean is the nodes'
   // exact distance; the .tsp metrics take the coordinates as doubles, as
   // the file gave them.
