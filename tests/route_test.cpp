@@ -379,10 +379,10 @@ TEST(TspMetric, RouteLengthsInEachMetricMatchHandComputedOnes) {
   // 283.82 -> 284.
   const std::string globe = "1 -1.30 0\n2 0 0\n3 1.00 0\n4 1.00 0.30\n";
   const struct {
-    const char* type;
-    const std::string& nodes;
-    EdgeMetric metric;
-    double open, closed;
+    const char* Type;
+    const std::string& Nodes;
+    EdgeMetric Metric;
+    double Open, Closed;
   } cases[] = {
       {"EUC_2D", plane, EdgeMetric::Euc2D, 5 + 7 + 4 + 3, 5 + 7 + 4 + 3 + 13},
       {"CEIL_2D", plane, EdgeMetric::Ceil2D, 6 + 7 + 5 + 3, 6 + 7 + 5 + 3 + 13},
@@ -390,11 +390,11 @@ TEST(TspMetric, RouteLengthsInEachMetricMatchHandComputedOnes) {
       {"geo", globe, EdgeMetric::Geo, 167 + 112 + 56, 167 + 112 + 56 + 284},
   };
   for (const auto& c : cases) {
-    const std::string count = c.nodes == plane ? "5" : "4";
-    const TspFile file = ParseTspText(Header(count, c.type) + "NODE_COORD_SECTION\n" + c.nodes);
-    EXPECT_EQ(file.Metric, c.metric) << c.type;
-    EXPECT_EQ(FileRouteLength(file, false), c.open) << c.type;
-    EXPECT_EQ(FileRouteLength(file, true), c.closed) << c.type;
+    const std::string count = c.Nodes == plane ? "5" : "4";
+    const TspFile file = ParseTspText(Header(count, c.Type) + "NODE_COORD_SECTION\n" + c.Nodes);
+    EXPECT_EQ(file.Metric, c.Metric) << c.Type;
+    EXPECT_EQ(FileRouteLength(file, false), c.Open) << c.Type;
+    EXPECT_EQ(FileRouteLength(file, true), c.Closed) << c.Type;
   }
 }
 

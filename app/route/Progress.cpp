@@ -152,21 +152,21 @@ void StartProgress(bool quiet) {
 #endif
 }
 
-void ShowSolveProgress(int32_t Pass, int64_t Settled, int64_t Total) {
+void ShowSolveProgress(int32_t pass, int64_t settled, int64_t total) {
   std::lock_guard<std::mutex> lock(StateLock);
   State.Improving = false;
-  State.Pass = Pass;
-  State.Settled = Settled;
-  State.Total = Total;
+  State.Pass = pass;
+  State.Settled = settled;
+  State.Total = total;
 }
 
-void ShowImproveProgress(double Elapsed, double Length) {
+void ShowImproveProgress(double elapsed, double length) {
   // The line shows the time of the whole run, not of this phase: its clock
   // never runs backward.
-  static_cast<void>(Elapsed);
+  static_cast<void>(elapsed);
   std::lock_guard<std::mutex> lock(StateLock);
   State.Improving = true;
-  State.Length = Length;
+  State.Length = length;
 }
 
 void EndProgress() {

@@ -9,10 +9,10 @@
 // clock and the ticker.
 void StartProgress(bool quiet);
 // The solver's hook (SolverPlatform::ReportProgress): pass, share placed.
-void ShowSolveProgress(int32_t Pass, int64_t Settled, int64_t Total);
+void ShowSolveProgress(int32_t pass, int64_t settled, int64_t total);
 // The improver's hook (ImproveOptions::Progress): the current length. Any
 // thread may call it.
-void ShowImproveProgress(double Elapsed, double Length);
+void ShowImproveProgress(double elapsed, double length);
 // Stops the ticker and erases the line, if one was shown; call before
 // anything else goes to stderr. Once it returns nothing more is drawn.
 void EndProgress();
