@@ -75,8 +75,8 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
   const std::string section = "NODE_COORD_SECTION\n";
   const std::string nodes = "1 0 0\n2 1 0\n3 1 1\n";
   const struct {
-    std::string text;
-    std::string message;
+    std::string Text;
+    std::string Message;
   } cases[] = {
       {Header("3", "MAN_2D") + section + nodes,
        "line 4: EDGE_WEIGHT_TYPE 'MAN_2D' is not supported, only EUC_2D, CEIL_2D, ATT and GEO"},
@@ -115,7 +115,7 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
       // A field is escaped once: the backslash shown as \\, not \\\\.
       {Header() + section + "1 0 0\n2 0.5\\x 0\n3 1 1\n", "line 7: x '0.5\\\\x' is not a number"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadError(c.text), c.message) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ReadError(c.Text), c.Message) << c.Text;
 }
 
 TEST(TspReader, TheLargestCoordinatesGiveFiniteLengths) {
@@ -140,8 +140,8 @@ TEST(TspReader, DimensionReservesNothing) {
 
 TEST(TspReader, ToldApartFromNodeFilesByTheFirstLine) {
   const struct {
-    const char* text;
-    bool tsp;
+    const char* Text;
+    bool Tsp;
   } cases[] = {
       {"NAME : x\n", true},
       {"\n\n  TYPE:TSP\n", true},
@@ -152,7 +152,7 @@ TEST(TspReader, ToldApartFromNodeFilesByTheFirstLine) {
       {":x\n", false},
       {"1e-3 2\nNAME : x\n", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(LooksLikeTsp(c.text), c.tsp) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeTsp(c.Text), c.Tsp) << c.Text;
 }
 
 TEST(TourWriter, WritesTheOpenRouteOneBased) {

@@ -114,10 +114,10 @@ struct OptionEntry {
   const char* Name;   // "--threads"
   const char* Value;  // the value's name in --help ("N", "FILE"), or ""
   ValueKind Kind;
-  // Takes the value (empty for a flag or an absent attached value; Given
+  // Takes the value (empty for a flag or an absent attached value; given
   // says whether one was given). Returns an error message, or "" when the
   // value is good.
-  std::string (*Apply)(const std::string& Value, bool Given, RouteOptions& Options);
+  std::string (*Apply)(const std::string& value, bool given, RouteOptions& options);
   const char* Help;  // lines of --help, each ending in '\n'
 };
 

@@ -35,8 +35,8 @@ std::string Reason(const NorrevikError& e, bool creating) {
 // replaced stops half-way through its bytes for a minute, so that a test
 // can kill the run there.
 bool PauseHalfWay() {
-  static const bool pause = std::getenv("NORREVIK_ROUTE_TEST_PAUSE_WRITE") != nullptr;
-  return pause;
+  static const bool Asked = std::getenv("NORREVIK_ROUTE_TEST_PAUSE_WRITE") != nullptr;
+  return Asked;
 }
 
 }  // namespace
