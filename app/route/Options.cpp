@@ -190,8 +190,9 @@ const OptionEntry OptionTable[] = {
     {"--threads", "N", ValueKind::Needed, SetThreads, "solver threads, 1 to 256 (default: one per core)\n"},
     {"--closed", "", ValueKind::None, SetClosed,
      "a closed tour through all points from the first one:\n"
-     "the solver's path closed by its last edge; with\n"
-     "--improve no edge is fixed. Default: the open path\n"
+     "the solver's path, solved to end at the first\n"
+     "point's nearest neighbour, closed by its last edge;\n"
+     "with --improve no edge is fixed. Default: the open path\n"
      "from the first to the last point (fixed ends), as\n"
      "in the window\n"},
     {"--improve", "[=SECONDS]", ValueKind::AttachedOnly, SetImprove,

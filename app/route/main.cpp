@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -130,14 +131,41 @@ bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric, s
 
 // Solves the loaded nodes with K groups; false when the solve ran out of
 // memory (SolveError says so).
+// The node a closed tour's path should end at: the first node's nearest
+// (the lowest index of equals). The solve keeps the file's first and last
+// nodes as the path's ends; closed across the map, such a path keeps a long
+// edge that no local move takes out (on usa13509 the last point lies 2.4% of
+// the best tour's length from the first).
+int32_t ClosingPartner() {
+  int32_t best = NodeCount - 1;
+  Extended least = ExtInfinity;
+  for (int32_t j = 1; j < NodeCount; ++j) {
+    const Extended d = Distance(0, j);
+    if (d < least) {
+      least = d;
+      best = j;
+    }
+  }
+  return best;
+}
+
 bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
   GroupCount = options.K;
   SolverThreads = options.Threads;
   CounterFrequency = 1000000000;  // the portable counter counts nanoseconds
+  // A closed tour: the path is solved to end next to its start, with the
+  // partner in the last place for the solve and back in its own after it.
+  const int32_t last = NodeCount - 1;
+  const int32_t partner = options.Closed && NodeCount > 2 ? ClosingPartner() : last;
+  if (partner != last) std::swap(Nodes[partner], Nodes[last]);
   // Called on this thread between passes, never from the solver's helpers.
   SolverHooks.ReportProgress = ShowSolveProgress;
   SolveThread();
   SolverHooks.ReportProgress = nullptr;
+  if (partner != last) {
+    std::swap(Nodes[partner], Nodes[last]);
+    for (int32_t& id : Route) id = id == partner ? last : id == last ? partner : id;
+  }
   solveSeconds = static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency);
   return !SolveError;
 }
