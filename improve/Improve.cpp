@@ -117,4 +117,4 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   return outcome;
 }
 
-int64_t DefaultKicks(int32_t nodeCount) { return std::max<int64_t>(nodeCount, 0) / 2; }
+int64_t DefaultKicks(int32_t nodeCount) { return std::max<int64_t>(nodeCount, 0) * 2 / 5; }

@@ -46,15 +46,15 @@ enum class ImproveOutcome { Finished, TimeUp, Stopped };
 // search finds nothing shorter, the input is kept as it was.
 ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
 
-// Perturbations for a run that sets neither a time nor a count: one for
-// every two nodes. Measured with 2 threads on 10^6 uniform points, on a
-// shared machine (load 10-14, so CPU seconds, runs interleaved): 500000
-// end at 708.9, 2.6% over the expected tour and 1.7% shorter than the
-// 721.3 of the one-thread improver before; solve and improvement take
-// 20.9 s of CPU on two threads where the greedy + 2-opt + Or-opt yardstick
-// took 7.9-13.6 s on one (723.4): by these figures about level in wall
-// time on two free cores. 400000 end at
-// 710.5, 320000 at 711.5. On 10^5 points 50000 end at 224.2 (the old
-// default: 226.4, the yardstick: 229.7). Below about 10^5 nodes the route
-// is one stretch on one thread and the yardstick is faster, though longer.
+// Perturbations for a run that sets neither a time nor a count: two for
+// every five nodes. Measured with 2 threads on 10^6 uniform points at
+// 16:50 on a shared machine (load 2.2-3.2, runs interleaved): 400000 end
+// at 710.46, 2.8% over the expected tour and 1.5% shorter than the 721.30
+// of the one-thread improver before, with 13-14 s of CPU for solve and
+// improvement where the greedy + 2-opt + Or-opt yardstick used 6.3-6.9 s
+// on one thread (723.41): about level in wall time on two free cores, the
+// least noisy pair 6.76 s against 6.76 s. 500000 end at 708.92 but took
+// 15-17 s of CPU, a fifth slower than the yardstick; 320000 end at 711.5.
+// Below about 10^5 nodes the route is one stretch on one thread and the
+// yardstick is faster, though longer.
 int64_t DefaultKicks(int32_t nodeCount);
