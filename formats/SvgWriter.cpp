@@ -92,7 +92,8 @@ double MedianNearestGap(const std::vector<Point>& points, Extended minX, Extende
 
 }  // namespace
 
-std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool YUp) {
+std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool YUp,
+                    bool Closed) {
   Extended largest = 0;
   for (const TNode& n : nodes) largest = std::max({largest, std::fabs(n.X), std::fabs(n.Y)});
   const Extended scale = largest > std::ldexp(1.0L, LargestExponent)
@@ -151,7 +152,9 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
     svg += "</g>\n";
   }
   if (route.size() > 1) {
-    svg += "<polyline fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(line) +
+    // A closed tour is a polygon: the edge back to the start is part of it.
+    svg += std::string(Closed ? "<polygon" : "<polyline") +
+           " fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(line) +
            "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"";
     for (std::size_t i = 0; i < route.size(); ++i) {
       if (i > 0) svg += ' ';

@@ -222,7 +222,7 @@ TEST(SvgWriter, BoxRouteAndEndsFollowThePointsWithYEitherWay) {
        "<circle cx=\"1200\" cy=\"-600\" r=\"1.6\" fill=\"blue\" stroke=\"white\" stroke-width=\"0.4\"/>"},
   };
   for (const Case& c : cases) {
-    const std::string svg = SvgText(nodes, {0, 2, 1}, c.YUp);
+    const std::string svg = SvgText(nodes, {0, 2, 1}, c.YUp, false);
     // The picture fills its viewer; the view box keeps the aspect.
     EXPECT_NE(svg.find(std::string("width=\"100%\" height=\"100%\" viewBox=\"") + c.ViewBox + "\""),
               std::string::npos)
@@ -237,6 +237,11 @@ TEST(SvgWriter, BoxRouteAndEndsFollowThePointsWithYEitherWay) {
     EXPECT_LT(start, end);
     EXPECT_NE(end, std::string::npos) << svg;
   }
+  // A closed tour draws its edge back to the start: a polygon, same points.
+  const std::string closed = SvgText(nodes, {0, 2, 1}, false, true);
+  EXPECT_EQ(closed.find("<polyline"), std::string::npos);
+  EXPECT_NE(closed.find("<polygon fill=\"none\""), std::string::npos) << closed;
+  EXPECT_EQ(All(closed, "points=\"([^\"]*)\""), std::vector<std::string>{cases[0].Route});
 }
 
 TEST(SvgWriter, PointMarksFollowTheDensity) {
@@ -250,7 +255,7 @@ TEST(SvgWriter, PointMarksFollowTheDensity) {
   nodes.push_back({100, 100, 0, 0});
   std::vector<int32_t> route(nodes.size());
   for (std::size_t i = 0; i < route.size(); ++i) route[i] = static_cast<int32_t>(i);
-  const std::string svg = SvgText(nodes, route, false);
+  const std::string svg = SvgText(nodes, route, false, false);
   EXPECT_EQ(All(svg, "<circle [^>]* r=\"(0.35)\"/>").size(), nodes.size()) << svg.substr(0, 600);
   EXPECT_NE(svg.find("stroke=\"black\" stroke-width=\"0.1\""), std::string::npos);
   // The ends are sized from the box: 0.8% of the side, 100.
@@ -267,7 +272,7 @@ TEST(SvgWriter, LargeSetsKeepTheRouteAndTheEndsWithoutPointMarks) {
     nodes.push_back({static_cast<Extended>(i % 200), static_cast<Extended>(i / 200), 0, 0});
     route.push_back(i);
   }
-  const std::string svg = SvgText(nodes, route, true);
+  const std::string svg = SvgText(nodes, route, true, false);
   // Plain searches: std::regex is slow on a text this long.
   const auto count = [&](const std::string& needle) {
     std::size_t found = 0;
@@ -299,7 +304,7 @@ TEST(SvgWriter, EveryNumberStaysFiniteWhateverTheCoordinates) {
     std::vector<int32_t> route(nodes.size());
     for (std::size_t i = 0; i < route.size(); ++i) route[i] = static_cast<int32_t>(i);
     for (const bool yUp : {false, true}) {
-      const std::string svg = SvgText(nodes, route, yUp);
+      const std::string svg = SvgText(nodes, route, yUp, false);
       const std::vector<long double> numbers = Numbers(svg);
       EXPECT_GT(numbers.size(), 8u) << svg;
       for (const long double v : numbers) EXPECT_TRUE(std::isfinite(v)) << svg;
@@ -313,7 +318,7 @@ TEST(SvgWriter, EveryNumberStaysFiniteWhateverTheCoordinates) {
 TEST(SvgWriter, OneSpotStillGetsABox) {
   // A single node: the box is its margin alone, as if the points spanned
   // 1, and the end disc (drawn last) lies on top of the start disc.
-  const std::string svg = SvgText({{0.5L, 0.5L, 0, 0}}, {0}, false);
+  const std::string svg = SvgText({{0.5L, 0.5L, 0, 0}}, {0}, false, false);
   EXPECT_NE(svg.find("viewBox=\"0.47 0.47 0.06 0.06\""), std::string::npos) << svg;
   EXPECT_EQ(svg.find("<polyline"), std::string::npos);
   EXPECT_LT(svg.find("fill=\"red\""), svg.find("fill=\"blue\""));

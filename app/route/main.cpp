@@ -276,7 +276,7 @@ bool WriteOutputs(OutputSet& outputs, const RouteOptions& options, bool tsp, con
     switch (asked[i]) {
       case 0: return PictureBytes(tsp);
       case 1: return TourText(name, Route, lengths);
-      default: return SvgText(Nodes, Route, /*YUp=*/tsp);
+      default: return SvgText(Nodes, Route, /*YUp=*/tsp, options.Closed);
     }
   });
   return error.empty();
