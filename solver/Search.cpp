@@ -33,17 +33,17 @@
 namespace {
 
 struct BranchAndBound {
-  SolverWorkspace& w;
-  SearchScratch& s;
-  int32_t last;    // local index of the fixed last node
-  int32_t stride;  // row length of the distance tables
-  int32_t offset;
-  double margin;             // relative margin of the final comparison (CannotImprove)
-  Extended scaledFrom = -1;  // the best length that scaledBest was made from
-  double scaledBest = 0;
+  SolverWorkspace& Work;
+  SearchScratch& Scratch;
+  int32_t Last;    // local index of the fixed last node
+  int32_t Stride;  // row length of the distance tables
+  int32_t Offset;
+  double Margin;             // relative margin of the final comparison (CannotImprove)
+  Extended ScaledFrom = -1;  // the best length that ScaledBest was made from
+  double ScaledBest = 0;
 
   // Whether every completion of a try of length newLength whose rest is at
-  // least rest (scaled) totals at least w.BestLength.
+  // least rest (scaled) totals at least Work.BestLength.
   //
   // A completion adds at most Free + 1 distances in extended arithmetic,
   // each addition of non-negative terms losing at most 2^-64 relative
@@ -57,55 +57,55 @@ struct BranchAndBound {
   // search mixes distances 10^12 apart, its paths differ by little more than
   // 2^-40 of their length, and a wider margin prunes none of them.
   bool CannotImprove(Extended newLength, double rest) {
-    return (Scaled(s, newLength) + std::max(rest, 0.0)) * (1 - margin) - 0x1p-1000 >= BestScaled();
+    return (Scaled(Scratch, newLength) + std::max(rest, 0.0)) * (1 - Margin) - 0x1p-1000 >= BestScaled();
   }
 
   double BestScaled() {
-    if (w.BestLength != scaledFrom) {
-      scaledFrom = w.BestLength;
-      scaledBest = Scaled(s, w.BestLength);
+    if (Work.BestLength != ScaledFrom) {
+      ScaledFrom = Work.BestLength;
+      ScaledBest = Scaled(Scratch, Work.BestLength);
     }
-    return scaledBest;
+    return ScaledBest;
   }
 
   void Visit(int32_t* cands, int32_t lastIndex, int32_t depth, Extended lengthSoFar) {
-    const int32_t u = s.LocalPath[depth - s.Depth0];
-    const Extended* du = &s.D[u * stride];
-    if (depth == w.TargetDepth) {
+    const int32_t u = Scratch.LocalPath[depth - Scratch.Depth0];
+    const Extended* du = &Scratch.D[u * Stride];
+    if (depth == Work.TargetDepth) {
       const int32_t f = cands[0];
-      const Extended total = lengthSoFar + (du[f] + s.D[f * stride + last]);
-      if (total < w.BestLength) {
-        w.BestLength = total;
-        s.Recorded = true;
-        inar& target = *w.BestOut;
-        for (int32_t k = 1; k <= depth; ++k) target[offset + k] = w.Path[k];
-        target[offset + depth + 1] = s.Node[f];
+      const Extended total = lengthSoFar + (du[f] + Scratch.D[f * Stride + Last]);
+      if (total < Work.BestLength) {
+        Work.BestLength = total;
+        Scratch.Recorded = true;
+        inar& target = *Work.BestOut;
+        for (int32_t k = 1; k <= depth; ++k) target[Offset + k] = Work.Path[k];
+        target[Offset + depth + 1] = Scratch.Node[f];
       }
       return;
     }
     const int32_t count = lastIndex + 1;
-    const int32_t level = depth - s.Depth0;
+    const int32_t level = depth - Scratch.Depth0;
     // A node with two free nodes left reaches the complete path at once;
     // a bound would cost as much as the path.
-    const bool bounded = s.Bounds && count >= 3;
+    const bool bounded = Scratch.Bounds && count >= 3;
     bool builtHere = false;
-    if (bounded && !s.TableActive && count <= TableLimit) {
-      BuildTable(s, cands, count, last, stride);
-      s.TableActive = builtHere = true;
+    if (bounded && !Scratch.TableActive && count <= TableLimit) {
+      BuildTable(Scratch, cands, count, Last, Stride);
+      Scratch.TableActive = builtHere = true;
     }
-    const bool tabled = bounded && s.TableActive;
-    const size_t row = tabled ? TableRow(s, cands, count) : 0;
+    const bool tabled = bounded && Scratch.TableActive;
+    const size_t row = tabled ? TableRow(Scratch, cands, count) : 0;
     double* rest = nullptr;  // tree bounds, made when the first try needs them
 
-    int32_t* list = &s.Lists[(level + 1) * (s.Free + 1)];
+    int32_t* list = &Scratch.Lists[(level + 1) * (Scratch.Free + 1)];
     std::copy(cands, cands + lastIndex, list);
     int32_t c = cands[lastIndex];
-    const int32_t from = w.Path[depth];
+    const int32_t from = Work.Path[depth];
     uint64_t spotsTried[2] = {0, 0};  // spots of up to 128 free nodes; more repeats are not skipped
     for (int32_t i = 0; i <= lastIndex; ++i) {
       bool repeat = false;
-      if (s.Repeats) {
-        const int32_t spot = s.Spot[c];
+      if (Scratch.Repeats) {
+        const int32_t spot = Scratch.Spot[c];
         if (spot < 128) {
           const uint64_t bit = uint64_t{1} << (spot & 63);
           repeat = (spotsTried[spot >> 6] & bit) != 0;
@@ -113,40 +113,40 @@ struct BranchAndBound {
         }
       }
       const Extended newLength = du[c] + lengthSoFar;
-      if (!repeat && newLength < w.BestLength) {
+      if (!repeat && newLength < Work.BestLength) {
         bool skip = false;
         if (bounded && BestScaled() < INFINITY) {
           if (tabled) {
-            skip = CannotImprove(newLength, TableBound(s, row, c));
+            skip = CannotImprove(newLength, TableBound(Scratch, row, c));
           } else {
             if (!rest) rest = TreeBounds(cands, count, u, level, lengthSoFar);
             skip = CannotImprove(newLength, rest[c]);
           }
         }
         if (!skip) {
-          const int32_t node = s.Node[c];
+          const int32_t node = Scratch.Node[c];
           bool crosses = false;
           for (int32_t j = 0; j < depth && !crosses; ++j)
-            crosses = EdgesCross(from, node, w.Path[j], w.Path[j + 1]);
+            crosses = EdgesCross(from, node, Work.Path[j], Work.Path[j + 1]);
           if (!crosses) {
-            w.Path[depth + 1] = node;
-            s.LocalPath[level + 1] = c;
+            Work.Path[depth + 1] = node;
+            Scratch.LocalPath[level + 1] = c;
             Visit(list, lastIndex - 1, depth + 1, newLength);
           }
         }
       }
       if (i < lastIndex) std::swap(c, list[i]);
     }
-    if (builtHere) s.TableActive = false;
+    if (builtHere) Scratch.TableActive = false;
   }
 
   // The tree bounds of the node at this level, from the penalties its
   // parent left (the top level starts from the search's own).
   double* TreeBounds(const int32_t* cands, int32_t count, int32_t u, int32_t level, Extended lengthSoFar) {
-    double* pi = &s.Pi[static_cast<size_t>(level) * stride];
-    if (level > 0) std::copy(pi - stride, pi, pi);
-    double* rest = &s.Rest[static_cast<size_t>(level) * stride];
-    NodeBounds(s, u, cands, count, last, stride, pi, BestScaled() - Scaled(s, lengthSoFar), rest);
+    double* pi = &Scratch.Pi[static_cast<size_t>(level) * Stride];
+    if (level > 0) std::copy(pi - Stride, pi, pi);
+    double* rest = &Scratch.Rest[static_cast<size_t>(level) * Stride];
+    NodeBounds(Scratch, u, cands, count, Last, Stride, pi, BestScaled() - Scaled(Scratch, lengthSoFar), rest);
     return rest;
   }
 };
