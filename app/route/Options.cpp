@@ -187,7 +187,12 @@ std::string SetTimeLimit(const std::string& value, bool, RouteOptions& options) 
 }
 
 const OptionEntry OptionTable[] = {
-    {"--threads", "N", ValueKind::Needed, SetThreads, "solver threads, 1 to 256 (default: one per core)\n"},
+    {"--threads", "N", ValueKind::Needed, SetThreads,
+     "threads of the solve and the improvement, 1 to 256\n"
+     "(default: one per core). The route does not depend\n"
+     "on N, except where a time ends the improvement\n"
+     "(--improve=SECONDS, --time-limit): more threads get\n"
+     "further in the time\n"},
     {"--closed", "", ValueKind::None, SetClosed,
      "a closed tour through all points from the first one:\n"
      "the solver's path, solved to end at the first\n"
@@ -197,11 +202,12 @@ const OptionEntry OptionTable[] = {
      "in the window\n"},
     {"--improve", "[=SECONDS]", ValueKind::AttachedOnly, SetImprove,
      "shorten the route after the solve with 2-opt and\n"
-     "Or-opt moves, then one perturbation for every two\n"
-     "points; with =SECONDS, improve for SECONDS in all,\n"
-     "the moves included (0 to 1000000, fractions allowed;\n"
-     "0: the moves alone); the first point stays first,\n"
-     "and without --closed the last stays last\n"},
+     "3-opt moves (Or-opt among them), then two\n"
+     "perturbations for every five points; with =SECONDS,\n"
+     "improve for SECONDS in all, the moves included (0 to\n"
+     "1000000, fractions allowed; 0: the moves alone); the\n"
+     "first point stays first, and without --closed the\n"
+     "last stays last\n"},
     {"--kicks", "N", ValueKind::Needed, SetKicks,
      "perturb exactly N times instead of for SECONDS: the\n"
      "same N and seed give the same route (implies --improve)\n"},

@@ -205,6 +205,7 @@ double WritingReserve(const RouteOptions& options) {
 double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left, std::string& note) {
   ImproveOptions improve;
   improve.Seed = options.Seed;
+  improve.Threads = options.Threads;
   improve.Metric = metric;
   improve.Closed = options.Closed;
   const bool limited = options.TimeLimit >= 0;
