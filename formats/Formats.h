@@ -53,11 +53,11 @@ std::string TourText(const std::string& name, const std::vector<int32_t>& route,
 // sized from the median distance to its nearest neighbour, left out above
 // SvgMarkedNodesMost nodes; the route, a polyline, lies above them, and the
 // start (red) and end (blue) discs, sized from the box, above all. Y grows
-// upward when YUp (.tsp files and maps), downward otherwise (node files, as
+// upward when yUp (.tsp files and maps), downward otherwise (node files, as
 // in the window). A closed tour is drawn as a polygon, with its closing edge.
 constexpr std::size_t SvgMarkedNodesMost = 20000;
-std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool YUp,
-                    bool Closed);
+std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool yUp,
+                    bool closed);
 
 // Pixels for a file whose coordinates are not in the unit square: the
 // bounding box, aspect kept, is mapped onto 0.015 .. 0.985 of the picture

@@ -92,8 +92,8 @@ double MedianNearestGap(const std::vector<Point>& points, Extended minX, Extende
 
 }  // namespace
 
-std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool YUp,
-                    bool Closed) {
+std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool yUp,
+                    bool closed) {
   Extended largest = 0;
   for (const TNode& n : nodes) largest = std::max({largest, std::fabs(n.X), std::fabs(n.Y)});
   const Extended scale = largest > std::ldexp(1.0L, LargestExponent)
@@ -102,7 +102,7 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
   // Y up negates Y: the picture's Y grows downward. 0 - y keeps 0 as 0.
   // Made point by point: a copy of ten million nodes would double the memory.
   const auto pointOf = [&](std::size_t i) {
-    return Point{nodes[i].X * scale, YUp ? 0 - nodes[i].Y * scale : nodes[i].Y * scale};
+    return Point{nodes[i].X * scale, yUp ? 0 - nodes[i].Y * scale : nodes[i].Y * scale};
   };
 
   Extended minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -153,7 +153,7 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
   }
   if (route.size() > 1) {
     // A closed tour is a polygon: the edge back to the start is part of it.
-    svg += std::string(Closed ? "<polygon" : "<polyline") +
+    svg += std::string(closed ? "<polygon" : "<polyline") +
            " fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(line) +
            "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"";
     for (std::size_t i = 0; i < route.size(); ++i) {

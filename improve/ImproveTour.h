@@ -45,7 +45,7 @@ struct TImproveControl {
   int64_t Kicks = -1;  // >= 0: exactly this many perturbations
   uint64_t Seed = 1;
   const std::atomic<bool>* Stop = nullptr;
-  void (*Progress)(double Elapsed, double Length) = nullptr;
+  void (*Progress)(double elapsed, double length) = nullptr;
   double Scale = 1;  // progress lengths are the search's lengths times this
 };
 
