@@ -292,7 +292,7 @@ TEST(SvgWriter, LargeSetsKeepTheRouteAndTheEndsWithoutPointMarks) {
 TEST(SvgWriter, EveryNumberStaysFiniteWhateverTheCoordinates) {
   // Spans that overflow the extended type, spots, repeats and subnormals:
   // the picture still has a box, and no number in it is infinite or NaN.
-  const Extended Huge = std::numeric_limits<Extended>::max(), Tiny = 1e-4940L;
+  constexpr Extended Huge = std::numeric_limits<Extended>::max(), Tiny = 1e-4940L;
   const std::vector<std::vector<TNode>> sets = {
       {{-Huge, -Huge, 0, 0}, {Huge, Huge, 0, 0}, {0, Huge, 0, 0}},
       {{Huge, 1, 0, 0}, {Huge, 1, 0, 0}},

@@ -137,11 +137,11 @@ Set ClusteredRoad(std::mt19937_64& rng, int n) {
 // distances 10^12 apart. Bounds that summed them in float, or compared
 // them with a margin wider than 10^-12, pruned nothing there.
 Set MixedScale(std::mt19937_64& rng, int n) {
-  static const Extended values[] = {1e-400L, 1e-320L, 2e-320L, 3e-320L, 4e-320L,  5e-320L,
+  static const Extended Values[] = {1e-400L, 1e-320L, 2e-320L, 3e-320L, 4e-320L,  5e-320L,
                                     6e-320L, 7e-320L, 1e-308L, 2e-308L, 2.2e-308L};
-  std::uniform_int_distribution<int> pick(0, std::size(values) - 1);
+  std::uniform_int_distribution<int> pick(0, std::size(Values) - 1);
   Set s(n);
-  for (auto& p : s) p = {values[pick(rng)], values[pick(rng)]};
+  for (auto& p : s) p = {Values[pick(rng)], Values[pick(rng)]};
   return s;
 }
 
@@ -227,10 +227,10 @@ TEST_F(SolverDiffTest, SameRoutesAsThePlainSolver) {
   // Repeated points cost the plain solver every ordering of the nodes on one
   // spot, so those sets stay small.
   struct Kind {
-    const char* name;
-    Set (*make)(std::mt19937_64&, int);
-    int budget;   // largest n * K
-    int largest;  // largest n the kind makes
+    const char* Name;
+    Set (*Make)(std::mt19937_64&, int);
+    int Budget;   // largest n * K
+    int Largest;  // largest n the kind makes
   } kinds[] = {{"uniform", Uniform, 2000, 400},
                {"clustered", Clustered, 2000, 400},
                {"grid", Grid, 2000, 400},
@@ -247,9 +247,9 @@ TEST_F(SolverDiffTest, SameRoutesAsThePlainSolver) {
       // Bounds start at 3 free nodes (K = 5 against 4); exact tables end
       // at 7 free nodes, spanning trees take over from 8 (K = 9 against 10).
       for (int32_t k : {3, 4, 5, 8, 9, 10, 13}) {
-        if (n * k > kind.budget || n > kind.largest) continue;
-        SCOPED_TRACE(::testing::Message() << kind.name << " n=" << n << " K=" << k);
-        Compare(kind.make(rng, n), k, 1 + n % 3);
+        if (n * k > kind.Budget || n > kind.Largest) continue;
+        SCOPED_TRACE(::testing::Message() << kind.Name << " n=" << n << " K=" << k);
+        Compare(kind.Make(rng, n), k, 1 + n % 3);
       }
 }
 
@@ -273,9 +273,9 @@ TEST_F(SolverDiffTest, LargeGroupCounts) {
 // free nodes on sets shaped like these, where from infinity it would not.
 TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
   struct Case {
-    const char* name;
-    Set (*make)(std::mt19937_64&, int);
-    int n;  // K = n: every node but the two ends is free
+    const char* Name;
+    Set (*Make)(std::mt19937_64&, int);
+    int N;  // K = N: every node but the two ends is free
   } cases[] = {{"road", Road, 22},
                {"road", Road, 20},
                {"clustered road", ClusteredRoad, 18},
@@ -289,8 +289,8 @@ TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
                {"mixed-scale road", MixedScaleRoad, 20}};
   std::mt19937_64 rng(2212);
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.name << " K=" << c.n);
-    CompareSearch(c.make(rng, c.n));
+    SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
+    CompareSearch(c.Make(rng, c.N));
   }
 }
 

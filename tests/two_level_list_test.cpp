@@ -39,10 +39,10 @@ struct PlainCycle {
 };
 
 struct Lcg {
-  uint64_t s;
+  uint64_t State;
   int32_t Below(int32_t n) {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<int32_t>((s >> 33) % static_cast<uint64_t>(n));
+    State = State * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((State >> 33) % static_cast<uint64_t>(n));
   }
 };
 
@@ -65,11 +65,11 @@ void ExpectSameCycle(const TTour& tour, const PlainCycle& plain, Lcg& g) {
 }
 
 struct ReversalCase {
-  std::string name;
-  int32_t n;
-  int32_t group;  // the list's segment size; 0: its own choice
-  int32_t steps;
-  int32_t maxPath;  // longest path reversed; 0: any
+  std::string Name;
+  int32_t N;
+  int32_t Group;  // the list's segment size; 0: its own choice
+  int32_t Steps;
+  int32_t MaxPath;  // longest path reversed; 0: any
 };
 
 const std::vector<ReversalCase> ReversalCases = {
@@ -86,27 +86,27 @@ const std::vector<ReversalCase> ReversalCases = {
 
 template <class TTour>
 void RunReversals(const ReversalCase& c, TTour& tour) {
-  std::vector<int32_t> start(c.n);
+  std::vector<int32_t> start(c.N);
   std::iota(start.begin(), start.end(), 0);
-  Lcg g{static_cast<uint64_t>(c.n) * 7919 + c.steps};
+  Lcg g{static_cast<uint64_t>(c.N) * 7919 + c.Steps};
   // A shuffled start, so ids and places differ.
-  for (int32_t i = c.n - 1; i > 0; --i) std::swap(start[i], start[g.Below(i + 1)]);
+  for (int32_t i = c.N - 1; i > 0; --i) std::swap(start[i], start[g.Below(i + 1)]);
   PlainCycle plain{start};
   if constexpr (std::is_same_v<TTour, TwoLevelList>)
-    tour.Init(start, c.group);
+    tour.Init(start, c.Group);
   else
     tour.Init(start);
   ExpectSameCycle(tour, plain, g);
-  for (int32_t step = 0; step < c.steps; ++step) {
-    const int32_t from = g.Below(c.n);
-    int32_t to = g.Below(c.n);
-    if (c.maxPath > 0) {
+  for (int32_t step = 0; step < c.Steps; ++step) {
+    const int32_t from = g.Below(c.N);
+    int32_t to = g.Below(c.N);
+    if (c.MaxPath > 0) {
       to = from;
-      for (int32_t k = g.Below(c.maxPath); k > 0; --k) to = plain.Next(to);
+      for (int32_t k = g.Below(c.MaxPath); k > 0; --k) to = plain.Next(to);
     }
     // The tour may walk the cycle the other way round; its forward path
     // from..to is then the plain array's path to..from.
-    const bool forward = c.n < 3 || tour.Next(plain.Order[0]) == plain.Order[1];
+    const bool forward = c.N < 3 || tour.Next(plain.Order[0]) == plain.Order[1];
     tour.Reverse(from, to);
     if (forward)
       plain.Reverse(from, to);
@@ -115,19 +115,19 @@ void RunReversals(const ReversalCase& c, TTour& tour) {
     if constexpr (std::is_same_v<TTour, TwoLevelList>) {
       ASSERT_TRUE(tour.Consistent()) << "step " << step;
     }
-    if (step % 7 == 0 || step + 1 == c.steps) {
+    if (step % 7 == 0 || step + 1 == c.Steps) {
       ASSERT_NO_FATAL_FAILURE(ExpectSameCycle(tour, plain, g)) << "step " << step;
     }
   }
   // Order walks the whole cycle once from the given start.
   const std::vector<int32_t> order = tour.Order(start[0]);
-  ASSERT_EQ(static_cast<int32_t>(order.size()), c.n);
-  for (int32_t i = 0; i + 1 < c.n; ++i) EXPECT_EQ(order[i + 1], tour.Next(order[i]));
+  ASSERT_EQ(static_cast<int32_t>(order.size()), c.N);
+  for (int32_t i = 0; i + 1 < c.N; ++i) EXPECT_EQ(order[i + 1], tour.Next(order[i]));
 }
 
 TEST(TwoLevelListTest, RandomReversalsMatchPlainArray) {
   for (const ReversalCase& c : ReversalCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     TwoLevelList list;
     list.Init({0, 1, 2, 3, 4}, 2);  // Init must replace any earlier state
     list.Reverse(1, 3);
@@ -137,7 +137,7 @@ TEST(TwoLevelListTest, RandomReversalsMatchPlainArray) {
 
 TEST(TwoLevelListTest, ArrayTourMatchesPlainArray) {
   for (const ReversalCase& c : ReversalCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     ArrayTour tour;
     RunReversals(c, tour);
   }

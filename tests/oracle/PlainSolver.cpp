@@ -97,10 +97,10 @@ void RunSearch(const inar& free, inar& target, int32_t offset) {
 
 bool SplitSegment(int32_t StartPos, int32_t EndPos) {
   const int32_t n = EndPos - StartPos + 1;
-  const int32_t K = GroupCount;
+  const int32_t k = GroupCount;
   if (n < 4) return false;
 
-  if (n <= K) {
+  if (n <= k) {
     Path.resize(n);
     Path[0] = Route[StartPos];
     Path[n - 1] = Route[EndPos];
@@ -109,22 +109,22 @@ bool SplitSegment(int32_t StartPos, int32_t EndPos) {
     return false;
   }
 
-  SelectLeaders(StartPos, EndPos, K);
-  if (K > 3) {
-    Path.resize(K);
+  SelectLeaders(StartPos, EndPos, k);
+  if (k > 3) {
+    Path.resize(k);
     Path[0] = Leaders[0];
-    Path[K - 1] = Leaders[K - 1];
-    const inar free(Leaders.begin() + 1, Leaders.begin() + K - 1);
+    Path[k - 1] = Leaders[k - 1];
+    const inar free(Leaders.begin() + 1, Leaders.begin() + k - 1);
     RunSearch(free, Leaders, 0);
   }
 
-  std::vector<inar> nearest(K);
+  std::vector<inar> nearest(k);
   for (int32_t p = StartPos + 1; p <= EndPos - 1; ++p) {
     const int32_t v = Route[p];
     if (v == -1) continue;
     Extended best = ExtInfinity;
     int32_t bestIndex = -1;
-    for (int32_t j = 0; j < K; ++j) {
+    for (int32_t j = 0; j < k; ++j) {
       const Extended d = Distance(v, Leaders[j]);
       if (d < best) {
         best = d;
@@ -136,10 +136,10 @@ bool SplitSegment(int32_t StartPos, int32_t EndPos) {
     nearest[bestIndex < 0 ? 0 : bestIndex].push_back(v);
   }
 
-  std::vector<inar> gaps(K - 1);
+  std::vector<inar> gaps(k - 1);
   gaps[0] = nearest[0];
-  gaps[K - 2] = nearest[K - 1];
-  for (int32_t j = 1; j <= K - 2; ++j) {
+  gaps[k - 2] = nearest[k - 1];
+  for (int32_t j = 1; j <= k - 2; ++j) {
     for (const int32_t v : nearest[j]) {
       const Extended left = Distance(v, Leaders[j - 1]) / AngleAtNodes(Leaders[j - 1], v, Leaders[j]);
       const Extended right = Distance(v, Leaders[j + 1]) / AngleAtNodes(Leaders[j], v, Leaders[j + 1]);
@@ -147,11 +147,11 @@ bool SplitSegment(int32_t StartPos, int32_t EndPos) {
     }
   }
 
-  LeaderPos.resize(K);
+  LeaderPos.resize(k);
   LeaderPos[0] = StartPos;
-  LeaderPos[K - 1] = EndPos;
+  LeaderPos[k - 1] = EndPos;
   int32_t pos = StartPos;
-  for (int32_t g = 0; g <= K - 2; ++g) {
+  for (int32_t g = 0; g <= k - 2; ++g) {
     for (const int32_t v : gaps[g]) Route[++pos] = v;
     Route[++pos] = Leaders[g + 1];
     LeaderPos[g + 1] = pos;
@@ -166,16 +166,16 @@ void SolveRoute() {
   Route.resize(NodeCount);
   for (int32_t i = 0; i < NodeCount; ++i) Route[i] = i;
 
-  const int32_t K = GroupCount;
+  const int32_t k = GroupCount;
   if (NodeCount > 1 && SplitSegment(0, NodeCount - 1)) {
     inar current{0};
     current.insert(current.end(), LeaderPos.begin(), LeaderPos.end());
     for (;;) {
       inar next{0};
-      const std::size_t groups = (current.size() - 1) / K;
+      const std::size_t groups = (current.size() - 1) / k;
       for (std::size_t g = 0; g < groups; ++g)
-        for (int32_t b = 1; b <= K - 1; ++b)
-          if (SplitSegment(current[g * K + b], current[g * K + b + 1]))
+        for (int32_t b = 1; b <= k - 1; ++b)
+          if (SplitSegment(current[g * k + b], current[g * k + b + 1]))
             next.insert(next.end(), LeaderPos.begin(), LeaderPos.end());
       if (next.size() == 1) break;
       current.swap(next);
