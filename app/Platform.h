@@ -27,12 +27,12 @@ struct PlatformOperations {
   // The controls and the main window, from the commands.
   // The control's current text (GetWindowTextA, at most 254 characters).
   std::string (*ReadText)(Control which);
-  void (*SetText)(Control which, const std::string& Text);
+  void (*SetText)(Control which, const std::string& text);
   void (*Enable)(Control which, bool enabled);
   // The main window's caption.
-  void (*SetCaption)(const std::string& Text);
+  void (*SetCaption)(const std::string& text);
   // Modal box owned by the main window: caption "Error!", OK, error icon.
-  void (*ErrorBox)(const std::string& Text);
+  void (*ErrorBox)(const std::string& text);
   // The open or save dialog with the given title; true and the chosen name
   // when the user picked one, false on cancel or failure.
   bool (*ChooseFile)(FileDialog kind, const char* title, std::string& name);

@@ -13,20 +13,20 @@ int HexValue(char c) {
 
 }  // namespace
 
-int32_t TextToInteger(const std::string& Text) {
-  const auto invalid = [&Text]() {
-    return NorrevikError(ErrorKind::Convert, "'" + Text + "' is not a valid integer value");
+int32_t TextToInteger(const std::string& text) {
+  const auto invalid = [&text]() {
+    return NorrevikError(ErrorKind::Convert, "'" + text + "' is not a valid integer value");
   };
-  const size_t size = Text.size();
+  const size_t size = text.size();
   size_t i = 0;
-  while (i < size && Text[i] == ' ') ++i;
+  while (i < size && text[i] == ' ') ++i;
   if (i == size) throw invalid();
 
   bool hex = false;
-  if (Text[i] == '$' || Text[i] == 'x' || Text[i] == 'X') {
+  if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
     hex = true;
     i += 1;
-  } else if (Text[i] == '0' && i + 1 < size && (Text[i + 1] == 'x' || Text[i + 1] == 'X')) {
+  } else if (text[i] == '0' && i + 1 < size && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     hex = true;
     i += 2;
   }
@@ -34,7 +34,7 @@ int32_t TextToInteger(const std::string& Text) {
     if (i == size) throw invalid();
     uint64_t v = 0;
     for (; i < size; ++i) {
-      const int h = HexValue(Text[i]);
+      const int h = HexValue(text[i]);
       if (h < 0) throw invalid();
       v = v * 16 + static_cast<uint64_t>(h);
       if (v > 0xFFFFFFFFu) throw invalid();
@@ -43,12 +43,12 @@ int32_t TextToInteger(const std::string& Text) {
   }
 
   bool negative = false;
-  if (Text[i] == '+' || Text[i] == '-') negative = Text[i++] == '-';
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
   if (i == size) throw invalid();
   int64_t v = 0;
   for (; i < size; ++i) {
-    if (Text[i] < '0' || Text[i] > '9') throw invalid();
-    v = v * 10 + (Text[i] - '0');
+    if (text[i] < '0' || text[i] > '9') throw invalid();
+    v = v * 10 + (text[i] - '0');
     if (v > 2147483648) throw invalid();
   }
   if (!negative && v > 2147483647) throw invalid();

@@ -419,9 +419,9 @@ char* WriteExponent(const DecimalDigits& d, char* out) {
 
 }  // namespace
 
-char* NumberToChars(Extended Value, char* out) {
+char* NumberToChars(Extended value, char* out) {
   unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &Value, sizeof bytes);
+  std::memcpy(bytes, &value, sizeof bytes);
   uint64_t mant;
   uint16_t top;
   std::memcpy(&mant, bytes, 8);

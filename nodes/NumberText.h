@@ -17,7 +17,7 @@ std::string NumberToText(Extended Value);
 constexpr int MaxNumberTextLength = 32;
 
 // NumberToText into out[0 .. MaxNumberTextLength); returns the end of the text.
-char* NumberToChars(Extended Value, char* out);
+char* NumberToChars(Extended value, char* out);
 
 // Reads blanks, sign, digits, separator, digits, exponent, blanks; the
 // result is the correctly rounded extended value (ties to even). Anything

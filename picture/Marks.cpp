@@ -8,9 +8,9 @@ namespace {
 
 // Centre plus offset can leave the 32-bit range for nodes near its limits;
 // such pixels lie outside the picture anyway.
-void PlotAt(int64_t Col, int64_t Row, uint8_t R, uint8_t G, uint8_t B) {
-  if (Col < 0 || Col >= PictureWidth || Row < 0 || Row >= PictureHeight) return;
-  PlotPixel(static_cast<int32_t>(Row), static_cast<int32_t>(Col), R, G, B);
+void PlotAt(int64_t col, int64_t row, uint8_t r, uint8_t g, uint8_t b) {
+  if (col < 0 || col >= PictureWidth || row < 0 || row >= PictureHeight) return;
+  PlotPixel(static_cast<int32_t>(row), static_cast<int32_t>(col), r, g, b);
 }
 
 const uint8_t Red[3] = {255, 0, 0};

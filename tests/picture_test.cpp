@@ -47,8 +47,8 @@ bool GuardsIntact() {
   return clean(Guarded.data()) && clean(Guarded.data() + GuardBytes + ImageBytes);
 }
 
-Color PixelAt(int32_t Col, int32_t Row) {
-  const uint8_t* p = Rows[Row] + 3 * Col;
+Color PixelAt(int32_t col, int32_t row) {
+  const uint8_t* p = Rows[row] + 3 * col;
   return (Color(p[2]) << 16) | (Color(p[1]) << 8) | p[0];
 }
 
@@ -513,8 +513,8 @@ TEST_F(PictureTest, BmpHasStandardHeadersAndBottomUpRows) {
   for (const Field& f : fields)
     EXPECT_EQ(f.Bytes == 2 ? Le16(bmp, f.At) : Le32(bmp, f.At), f.Value) << f.Name;
   // The BMP's first stored row is the picture's bottom row.
-  auto bmpPixel = [&](int32_t Col, int32_t Row) {
-    const size_t at = 54 + size_t(PictureHeight - 1 - Row) * PictureRowBytes + 3 * Col;
+  auto bmpPixel = [&](int32_t col, int32_t row) {
+    const size_t at = 54 + size_t(PictureHeight - 1 - row) * PictureRowBytes + 3 * col;
     return (Color(bmp[at + 2]) << 16) | (Color(bmp[at + 1]) << 8) | bmp[at];
   };
   EXPECT_EQ(bmpPixel(0, 0), 0x112233u);

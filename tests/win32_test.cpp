@@ -26,10 +26,10 @@ std::vector<std::string> Boxes;         // texts of the boxes shown
 std::vector<std::string> DialogTitles;  // titles of the file dialogs asked for
 std::string FileAnswer;                 // the name the "user" picks
 
-void ScriptedBox(const std::string& Text) { Boxes.push_back(Text); }
-bool ScriptedChooseFile(FileDialog, const char* Title, std::string& Name) {
-  DialogTitles.push_back(Title);
-  Name = FileAnswer;
+void ScriptedBox(const std::string& text) { Boxes.push_back(text); }
+bool ScriptedChooseFile(FileDialog, const char* title, std::string& name) {
+  DialogTitles.push_back(title);
+  name = FileAnswer;
   return true;
 }
 
@@ -49,12 +49,12 @@ void PumpMessages() {
   }
 }
 
-// Pumps until the caption reads Text or the time runs out.
-bool WaitForCaption(const std::string& Text, int Seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+// Pumps until the caption reads text or the time runs out.
+bool WaitForCaption(const std::string& text, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
     PumpMessages();
-    if (WindowText(MainWindow) == Text) return true;
+    if (WindowText(MainWindow) == text) return true;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
   return false;
@@ -298,10 +298,10 @@ TEST_F(Win32Test, RealSolveLocksThenGivesTheWindowBack) {
 }
 
 // The "Error!" dialog among the thread's top-level windows.
-HWND FindErrorBox(DWORD Thread) {
+HWND FindErrorBox(DWORD thread) {
   HWND found = nullptr;
   EnumThreadWindows(
-      Thread,
+      thread,
       [](HWND w, LPARAM out) -> BOOL {
         char cls[16] = {}, caption[16] = {};
         GetClassNameA(w, cls, sizeof cls);

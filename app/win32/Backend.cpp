@@ -13,27 +13,27 @@ namespace {
 HANDLE WorkerThread = nullptr;  // the last solve's thread, or 0
 HDC PictureDC = nullptr;        // memory DC holding the picture's DIB section
 
-std::string ReadControlText(Control Which) { return ReadEditText(ControlWindows[static_cast<int>(Which)]); }
+std::string ReadControlText(Control which) { return ReadEditText(ControlWindows[static_cast<int>(which)]); }
 
-void SetControlText(Control Which, const std::string& Text) {
-  SetWindowTextA(ControlWindows[static_cast<int>(Which)], Text.c_str());
+void SetControlText(Control which, const std::string& text) {
+  SetWindowTextA(ControlWindows[static_cast<int>(which)], text.c_str());
 }
 
-void EnableControl(Control Which, bool Enabled) {
-  EnableWindow(ControlWindows[static_cast<int>(Which)], Enabled ? TRUE : FALSE);
+void EnableControl(Control which, bool enabled) {
+  EnableWindow(ControlWindows[static_cast<int>(which)], enabled ? TRUE : FALSE);
 }
 
-void SetCaption(const std::string& Text) { SetWindowTextA(MainWindow, Text.c_str()); }
+void SetCaption(const std::string& text) { SetWindowTextA(MainWindow, text.c_str()); }
 
-void ErrorBox(const std::string& Text) {
-  MessageBoxA(MainWindow, Text.c_str(), "Error!", MB_OK | MB_ICONERROR);
+void ErrorBox(const std::string& text) {
+  MessageBoxA(MainWindow, text.c_str(), "Error!", MB_OK | MB_ICONERROR);
 }
 
 // One record for the whole run; every field the dialogs read is set anew
 // before each dialog.
 OPENFILENAMEA FileDialogRecord;
 
-bool ChooseFile(FileDialog Kind, const char* Title, std::string& Name) {
+bool ChooseFile(FileDialog kind, const char* title, std::string& name) {
   std::vector<char> buffer(26000, '\0');
   // The record's size is that of this build's OPENFILENAMEA: the 32-bit
   // record is 76 bytes, and a 64-bit comdlg32 refuses that size.
@@ -44,13 +44,13 @@ bool ChooseFile(FileDialog Kind, const char* Title, std::string& Name) {
   FileDialogRecord.lpstrFile = buffer.data();
   FileDialogRecord.nMaxFile = static_cast<DWORD>(buffer.size());
   FileDialogRecord.lpstrInitialDir = nullptr;
-  FileDialogRecord.lpstrTitle = Title;
+  FileDialogRecord.lpstrTitle = title;
   FileDialogRecord.Flags = 0xA0004;  // OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_HIDEREADONLY
   const BOOL chosen =
-      Kind == FileDialog::Open ? GetOpenFileNameA(&FileDialogRecord) : GetSaveFileNameA(&FileDialogRecord);
+      kind == FileDialog::Open ? GetOpenFileNameA(&FileDialogRecord) : GetSaveFileNameA(&FileDialogRecord);
   FileDialogRecord.lpstrFile = nullptr;  // the buffer dies here
   if (!chosen) return false;
-  Name = buffer.data();
+  name = buffer.data();
   return true;
 }
 

@@ -6,19 +6,19 @@
 
 HWND ControlWindows[ControlCount] = {};
 
-std::string ReadEditText(HWND Edit) {
+std::string ReadEditText(HWND Control) {
   char buffer[255];
-  const int length = GetWindowTextA(Edit, buffer, 255);
+  const int length = GetWindowTextA(Control, buffer, 255);
   return std::string(buffer, length > 0 ? length : 0);
 }
 
 namespace {
-LRESULT OnCreate(HWND Window) {
+LRESULT OnCreate(HWND window) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   for (int i = 0; i < ControlCount; ++i) {
     const ControlLayout& layout = ControlTable[i];
     ControlWindows[i] = CreateWindowExA(0, layout.ClassName, layout.Text, layout.Style, layout.X, layout.Y,
-                                        layout.Width, layout.Height, Window, nullptr, instance, nullptr);
+                                        layout.Width, layout.Height, window, nullptr, instance, nullptr);
     SendMessageA(ControlWindows[i], WM_SETFONT, reinterpret_cast<WPARAM>(UIFont), 0);
   }
   SetFocus(ControlWindows[static_cast<int>(Control::Load)]);
@@ -32,17 +32,17 @@ LRESULT OnDestroy() {
   return 0;
 }
 
-LRESULT OnPaint(HWND Window) {
+LRESULT OnPaint(HWND window) {
   PAINTSTRUCT paint;
-  BeginPaint(Window, &paint);
+  BeginPaint(window, &paint);
   ShowPicture();
-  EndPaint(Window, &paint);
+  EndPaint(window, &paint);
   return 0;
 }
 
-LRESULT OnCommand(HWND Window, WPARAM WParam, LPARAM LParam) {
-  if (HIWORD(WParam) != BN_CLICKED) return DefWindowProcA(Window, WM_COMMAND, WParam, LParam);
-  const HWND sender = reinterpret_cast<HWND>(LParam);
+LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED) return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
+  const HWND sender = reinterpret_cast<HWND>(lParam);
   if (!sender) return 0;
   for (Control button : {Control::Load, Control::Save, Control::Solve, Control::Generate})
     if (sender == ControlWindows[static_cast<int>(button)]) ClickCommand(button);
@@ -54,14 +54,14 @@ LRESULT OnSolved() {
   return 0;
 }
 
-LRESULT Dispatch(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-  switch (Message) {
-    case WM_CREATE: return OnCreate(Window);
+LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: return OnCreate(window);
     case WM_DESTROY: return OnDestroy();
-    case WM_PAINT: return OnPaint(Window);
-    case WM_COMMAND: return OnCommand(Window, WParam, LParam);
+    case WM_PAINT: return OnPaint(window);
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WM_SOLVED: return OnSolved();
-    default: return DefWindowProcA(Window, Message, WParam, LParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 }  // namespace

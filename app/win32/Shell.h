@@ -16,7 +16,7 @@ extern HWND ControlWindows[ControlCount];  // child control handles, indexed by 
 
 LRESULT CALLBACK MainWndProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 // The control's text, at most 254 characters; empty when the call fails.
-std::string ReadEditText(HWND Edit);
+std::string ReadEditText(HWND Control);
 
 // Makes the Win32 calls the platform table in use (UsePlatform).
 void InstallWin32Platform();
@@ -29,6 +29,6 @@ int RunMessageLoop();
 bool WorkerRunning();
 
 // The last-resort report: task-modal "Application Error" box, then exit code 1.
-[[noreturn]] void ApplicationError(const char* Kind, const std::string& Message);
+[[noreturn]] void ApplicationError(const char* kind, const std::string& message);
 // ApplicationError for the exception being handled; call it inside a catch.
 [[noreturn]] void ApplicationErrorForCurrent();

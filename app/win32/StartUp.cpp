@@ -67,14 +67,14 @@ int RunMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
-void ApplicationError(const char* Kind, const std::string& Message) {
+void ApplicationError(const char* kind, const std::string& message) {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string module = path;
   const size_t slash = module.find_last_of("\\/");
   if (slash != std::string::npos) module.erase(0, slash + 1);
   const std::string text =
-      ApplicationErrorText(Kind, module, reinterpret_cast<uintptr_t>(__builtin_return_address(0)), Message);
+      ApplicationErrorText(kind, module, reinterpret_cast<uintptr_t>(__builtin_return_address(0)), message);
   MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
   // A worker may still be using the solver's state: end at once.
   TerminateProcess(GetCurrentProcess(), 1);
