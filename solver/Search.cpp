@@ -153,17 +153,17 @@ struct BranchAndBound {
 
 }  // namespace
 
-void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
-                int32_t LastIndex, int32_t Offset) {
+void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Extended lengthSoFar,
+                int32_t lastIndex, int32_t offset) {
   SearchScratch& s = w.Search;
-  const int32_t m = LastIndex + 1;
+  const int32_t m = lastIndex + 1;
   const int32_t stride = m + 2;
   const int32_t last = m + 1;
   s.Free = m;
-  s.Depth0 = Depth;
+  s.Depth0 = depth;
   s.Node.resize(stride);
-  s.Node[0] = w.Path[Depth];
-  for (int32_t i = 0; i < m; ++i) s.Node[i + 1] = Candidates[i];
+  s.Node[0] = w.Path[depth];
+  for (int32_t i = 0; i < m; ++i) s.Node[i + 1] = candidates[i];
   s.Node[last] = w.Path[w.TargetDepth + 2];
   s.D.resize(static_cast<size_t>(stride) * stride);
   for (int32_t a = 0; a < stride; ++a) {
@@ -207,19 +207,19 @@ void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Ex
     // bound lets the search wander through millions of them before it
     // finds a short one. Too low a bound costs only the second run below.
     const double above = heuristic * (1 + (m + 4) * 0x1p-52) + (m + 2) * 0x1p-1074;
-    upper = LengthSoFar + static_cast<Extended>(above) / s.Up / s.Up2;
+    upper = lengthSoFar + static_cast<Extended>(above) / s.Up / s.Up2;
   }
 
-  BranchAndBound search{w, s, last, stride, Offset, 0x1p-49 + (m + 4) * 0x1p-62};
+  BranchAndBound search{w, s, last, stride, offset, 0x1p-49 + (m + 4) * 0x1p-62};
   const Extended callerBound = w.BestLength;
   int32_t* top = s.Lists.data();
   for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   if (upper < callerBound) {
     w.BestLength = upper;
-    search.Visit(top, LastIndex, Depth, LengthSoFar);
+    search.Visit(top, lastIndex, depth, lengthSoFar);
     if (s.Recorded) return;
     w.BestLength = callerBound;
     for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   }
-  search.Visit(top, LastIndex, Depth, LengthSoFar);
+  search.Visit(top, lastIndex, depth, lengthSoFar);
 }

@@ -73,6 +73,6 @@ SolverWorkspace& MainWorkspace();  // the one bound to the module variables
 void StreamSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos);
 // The routines of Unit1.h, on the state of workspace w.
 void SelectLeaders(SolverWorkspace& w, int32_t startPos, int32_t endPos, int32_t leaderCount);
-void SearchPath(SolverWorkspace& w, const int32_t* Candidates, int32_t Depth, Extended LengthSoFar,
-                int32_t LastIndex, int32_t Offset);
+void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Extended lengthSoFar,
+                int32_t lastIndex, int32_t offset);
 bool SplitSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos);
