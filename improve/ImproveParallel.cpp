@@ -28,6 +28,9 @@ namespace {
 // makes four, one of 10^6 or more makes sixteen.
 constexpr int32_t SegmentNodes = 25000;
 constexpr int32_t MaxSegments = 16;
+// The shortest stretch a run by time cuts a route into to keep every thread
+// busy (see ImproveRoute).
+constexpr int32_t TimedSegmentNodes = 5000;
 // Cuts of the route: the first from its start, the second with the seams
 // moved by half a stretch. A third cut (seams moved by a quarter) gave no
 // shorter route at 10^6 nodes with 320000 kicks (711.55 against 711.49)
@@ -229,17 +232,25 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   const SteadyClock::time_point start = SteadyClock::now();
   const int64_t n = static_cast<int64_t>(route.size());
   const int64_t edges = std::max<int64_t>(options.Closed ? n : n - 1, 0);
-  const int32_t count =
+  int32_t count =
       static_cast<int32_t>(options.SegmentNodes > 0 ? edges / std::max(options.SegmentNodes, 4)
                                                     : std::min<int64_t>(edges / SegmentNodes, MaxSegments));
+  int32_t threads =
+      options.Threads > 0 ? options.Threads : static_cast<int32_t>(std::thread::hardware_concurrency());
+  threads = std::max(threads, 1);
+  // A run by time gains from every thread even on a shorter route: on
+  // usa13509, two stretches reached +0.74% in 1 s and +0.62% in 3 s where
+  // one reached +0.89% and +0.69%. Stretches below TimedSegmentNodes lose
+  // more at their seams than the second thread wins (fnl4461 in halves:
+  // +1.06% in 1 s against +0.58% whole). A run by count keeps its cut, so
+  // that its route does not depend on the thread count.
+  if (options.SegmentNodes <= 0 && options.Kicks < 0 && options.Seconds > 0)
+    count = std::max(count, static_cast<int32_t>(std::min<int64_t>(edges / TimedSegmentNodes, threads)));
   if (count < 2) return ImprovePath(route, options);
 
   UseExtendedPrecision();
   const std::vector<int32_t> input = route;
   const Extended inputLength = Length(route, options.Metric, options.Closed);
-  int32_t threads =
-      options.Threads > 0 ? options.Threads : static_cast<int32_t>(std::thread::hardware_concurrency());
-  threads = std::max(threads, 1);
 
   const bool byCount = options.Kicks >= 0;
   const bool timed = !byCount && options.Seconds > 0;
