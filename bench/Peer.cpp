@@ -318,21 +318,21 @@ void LocalSearch(const Points& p, const std::vector<int32_t>& near, Tour& t) {
               const int32_t e = side == 0 ? t.Next(c) : t.Prev(c);
               if (inSegment(e) || t.Fixed(c, e)) continue;
               if (removed - (duc + p.Dist(w, e) - p.Dist(c, e)) <= Eps) continue;
-              // Travel so that the segment runs f1 .. f2 between P and N and
-              // the gap is x -> y, with y != P.
-              int32_t f1 = a, f2 = s2, P = before, N = after;
+              // Travel so that the segment runs f1 .. f2 between prev and next and
+              // the gap is x -> y, with y != prev.
+              int32_t f1 = a, f2 = s2, prev = before, next = after;
               int32_t x = side == 0 ? c : e, y = side == 0 ? e : c;
               if (t.Next(x) != y) std::swap(x, y);  // x -> y forwards
               if (!fw) std::swap(x, y);             // ... and in the segment's direction
-              if (y == P) {                         // look from the other side
-                std::swap(f1, f2), std::swap(P, N), std::swap(x, y);
+              if (y == prev) {                      // look from the other side
+                std::swap(f1, f2), std::swap(prev, next), std::swap(x, y);
               }
-              // P f1..f2 N ... x y ... P  ->  P N ... x f2..f1 y  [-> x f1..f2 y]
-              t.Flip(P, f1, x, y);
-              if (x != N) t.Flip(P, x, N, f2);
+              // prev f1..f2 next ... x y ... prev  ->  prev next ... x f2..f1 y  [-> x f1..f2 y]
+              t.Flip(prev, f1, x, y);
+              if (x != next) t.Flip(prev, x, next, f2);
               const int32_t atX = (c == x) ? u : w;
               if (atX == f1 && f1 != f2) t.Flip(x, f2, f1, y);
-              wake(P), wake(N), wake(x), wake(y), wake(a), wake(s2);
+              wake(prev), wake(next), wake(x), wake(y), wake(a), wake(s2);
               return true;
             }
           }

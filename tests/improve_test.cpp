@@ -21,14 +21,14 @@
 namespace {
 
 struct Pt {
-  Extended x, y;
+  Extended X, Y;
 };
 
 void Load(const std::vector<Pt>& pts) {
   Nodes.assign(pts.size(), TNode{});
   for (size_t i = 0; i < pts.size(); ++i) {
-    Nodes[i].X = pts[i].x;
-    Nodes[i].Y = pts[i].y;
+    Nodes[i].X = pts[i].X;
+    Nodes[i].Y = pts[i].Y;
   }
   NodeCount = static_cast<int32_t>(pts.size());
 }
@@ -41,10 +41,10 @@ Extended Length(const std::vector<int32_t>& route) {
 
 // A fixed-seed generator of our own so the point sets are the same everywhere.
 struct Lcg {
-  uint64_t s;
+  uint64_t State;
   double Next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(s >> 11) * 0x1.0p-53;
+    State = State * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(State >> 11) * 0x1.0p-53;
   }
   int32_t Below(int32_t n) { return static_cast<int32_t>(Next() * n); }
 };
@@ -62,8 +62,8 @@ std::vector<Pt> RandomPoints(int32_t n, uint64_t seed) {
   Lcg g{seed};
   std::vector<Pt> pts(n);
   for (auto& p : pts) {
-    p.x = g.Next();
-    p.y = g.Next();
+    p.X = g.Next();
+    p.Y = g.Next();
   }
   return pts;
 }
@@ -81,8 +81,8 @@ void ExpectValid(const std::vector<int32_t>& route, const std::vector<int32_t>& 
 }
 
 struct DegenerateCase {
-  std::string name;
-  std::vector<Pt> pts;
+  std::string Name;
+  std::vector<Pt> Pts;
 };
 
 std::vector<DegenerateCase> DegenerateCases() {
@@ -113,8 +113,8 @@ std::vector<DegenerateCase> DegenerateCases() {
 TEST(ImproveTest, DegenerateInputsGiveValidRoutes) {
   for (const DegenerateCase& c : DegenerateCases()) {
     for (const int64_t kicks : {int64_t{-1}, int64_t{300}}) {
-      SCOPED_TRACE(c.name + (kicks < 0 ? "" : " with kicks"));
-      Load(c.pts);
+      SCOPED_TRACE(c.Name + (kicks < 0 ? "" : " with kicks"));
+      Load(c.Pts);
       const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
       std::vector<int32_t> route = input;
       ImproveOptions options;
@@ -256,9 +256,9 @@ TEST(ImproveTest, ProgressReportsFinalLength) {
 // outcome, and a set large enough for the two-level list.
 
 struct MetricCase {
-  EdgeMetric metric;
-  double x1, y1, x2, y2;
-  double expected;  // worked out by hand from the library's definitions
+  EdgeMetric Metric;
+  double X1, Y1, X2, Y2;
+  double Expected;  // worked out by hand from the library's definitions
 };
 
 TEST(ImprovePathTest, MetricDistanceMatchesHandValues) {
@@ -285,9 +285,9 @@ TEST(ImprovePathTest, MetricDistanceMatchesHandValues) {
       {EdgeMetric::Geo, 10, 10, 10, 10, 1},  // the library's +1 holds for equal points as well
   };
   for (const MetricCase& c : cases) {
-    SCOPED_TRACE(std::string(MetricName(c.metric)) + " " + std::to_string(c.x2) + " " + std::to_string(c.y2));
-    EXPECT_DOUBLE_EQ(MetricDistance(c.metric, c.x1, c.y1, c.x2, c.y2), c.expected);
-    EXPECT_DOUBLE_EQ(MetricDistance(c.metric, c.x2, c.y2, c.x1, c.y1), c.expected);
+    SCOPED_TRACE(std::string(MetricName(c.Metric)) + " " + std::to_string(c.X2) + " " + std::to_string(c.Y2));
+    EXPECT_DOUBLE_EQ(MetricDistance(c.Metric, c.X1, c.Y1, c.X2, c.Y2), c.Expected);
+    EXPECT_DOUBLE_EQ(MetricDistance(c.Metric, c.X2, c.Y2, c.X1, c.Y1), c.Expected);
   }
 }
 
@@ -335,12 +335,12 @@ TEST(ImprovePathTest, DegenerateInputsGiveValidPathsInEveryMetric) {
   for (int32_t i = 0; i < 50; ++i) wide.push_back({(i * 17 % 50) * 3000.0L, (i * 31 % 50) * 10.0L});
   cases.push_back({"wide spread", wide});
   for (const DegenerateCase& c : cases) {
-    Load(c.pts);
+    Load(c.Pts);
     const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
     for (const EdgeMetric metric : AllMetrics) {
       for (const bool closed : {false, true}) {
         for (const int64_t kicks : {int64_t{-1}, int64_t{200}}) {
-          SCOPED_TRACE(c.name + " " + MetricName(metric) + (closed ? " closed" : " open") +
+          SCOPED_TRACE(c.Name + " " + MetricName(metric) + (closed ? " closed" : " open") +
                        (kicks < 0 ? "" : " with kicks"));
           std::vector<int32_t> route = input;
           ImproveOptions options;
@@ -390,15 +390,15 @@ TEST(ImprovePathTest, SeededKicksRepeatInEveryMetricOpenAndClosed) {
   std::vector<Pt> pts = RandomPoints(1500, 71);
   // GEO reads degrees: keep its points within 60 of them.
   for (Pt& p : pts) {
-    p.x *= 10000;
-    p.y *= 10000;
+    p.X *= 10000;
+    p.Y *= 10000;
   }
   for (const EdgeMetric metric : AllMetrics) {
     std::vector<Pt> scaled = pts;
     if (metric == EdgeMetric::Geo)
       for (Pt& p : scaled) {
-        p.x /= 200;
-        p.y /= 200;
+        p.X /= 200;
+        p.Y /= 200;
       }
     Load(scaled);
     const std::vector<int32_t> input = ShuffledRoute(NodeCount, 13);
@@ -426,13 +426,13 @@ TEST(ImprovePathTest, OutcomeTellsWhatEndedTheRun) {
   Load(RandomPoints(20000, 91));
   const std::vector<int32_t> input = ShuffledRoute(NodeCount, 4);
   struct Case {
-    std::string name;
-    int64_t kicks;
-    double seconds;
-    int stopAfterMs;  // < 0: never; 0: before the run
-    ImproveOutcome expected;
+    std::string Name;
+    int64_t Kicks;
+    double Seconds;
+    int StopAfterMs;  // < 0: never; 0: before the run
+    ImproveOutcome Expected;
   };
-  const int64_t Endless = int64_t{1} << 50;
+  constexpr int64_t Endless = int64_t{1} << 50;
   const std::vector<Case> cases = {
       {"kicks run out", 50, 0, -1, ImproveOutcome::Finished},
       {"time runs out on a run by time", -1, 0.3, -1, ImproveOutcome::Finished},
@@ -441,24 +441,24 @@ TEST(ImprovePathTest, OutcomeTellsWhatEndedTheRun) {
       {"stopped while searching", Endless, 60, 100, ImproveOutcome::Stopped},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::atomic<bool> stop{c.stopAfterMs == 0};
+    SCOPED_TRACE(c.Name);
+    std::atomic<bool> stop{c.StopAfterMs == 0};
     ImproveOptions options;
-    options.Kicks = c.kicks;
-    options.Seconds = c.seconds;
+    options.Kicks = c.Kicks;
+    options.Seconds = c.Seconds;
     options.Stop = &stop;
     std::thread stopper;
-    if (c.stopAfterMs > 0)
+    if (c.StopAfterMs > 0)
       stopper = std::thread([&stop, &c] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.stopAfterMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.StopAfterMs));
         stop = true;
       });
     std::vector<int32_t> route = input;
-    EXPECT_EQ(ImprovePath(route, options), c.expected);
+    EXPECT_EQ(ImprovePath(route, options), c.Expected);
     if (stopper.joinable()) stopper.join();
     ExpectValidPath(route, input, false);
     EXPECT_LE(Length(route), Length(input));
-    if (c.stopAfterMs == 0) {
+    if (c.StopAfterMs == 0) {
       EXPECT_EQ(route, input);
     }
   }
@@ -560,8 +560,8 @@ TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
 TEST(ImproveParallelTest, DegenerateInputsCutIntoStretches) {
   for (const DegenerateCase& c : DegenerateCases()) {
     for (const bool closed : {false, true}) {
-      SCOPED_TRACE(c.name + (closed ? " closed" : " open"));
-      Load(c.pts);
+      SCOPED_TRACE(c.Name + (closed ? " closed" : " open"));
+      Load(c.Pts);
       const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
       ImproveOptions options;
       options.SegmentNodes = 5;
