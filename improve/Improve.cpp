@@ -3,7 +3,6 @@
 #include "improve/Improve.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,7 +19,6 @@ namespace {
 constexpr int32_t CandidateCount = 6;
 constexpr int32_t CandidatePool = 12;
 
-using Clock = std::chrono::steady_clock;
 
 // Euclidean: coordinates relative to the bounding box's corner, divided by
 // its larger side: doubles then hold them without overflow or underflow to
@@ -83,7 +81,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   if (route.size() < 4) return ImproveOutcome::Finished;
   UseExtendedPrecision();
   TImproveControl control;
-  control.Start = Clock::now();
+  control.Start = SteadyClock::now();
   control.Seconds = options.Seconds;
   control.Kicks = options.Kicks;
   control.Seed = options.Seed;
@@ -112,7 +110,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   const Extended before = ExactLength(route, options), after = ExactLength(improved, options);
   if (after < before) route.swap(improved);
   if (options.Progress)
-    options.Progress(std::chrono::duration<double>(Clock::now() - control.Start).count(),
+    options.Progress(SecondsSince(control.Start),
                      static_cast<double>(after < before ? after : before));
   return outcome;
 }

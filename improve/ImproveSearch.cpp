@@ -5,7 +5,6 @@
 // a 2-opt exchange, so one undo log serves all of them.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "improve/TwoLevelList.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
 // At or above this many nodes the tour is a two-level list: measured on
 // uniform sets, the array's reversals of up to half the tour cost more there.
@@ -102,7 +100,7 @@ class TSearch {
       Cut = ImproveOutcome::Stopped;
       return true;
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - C.Start).count();
+    const double elapsed = SecondsSince(C.Start);
     if (C.Progress && elapsed >= NextReport) {
       NextReport = elapsed + 0.1;
       C.Progress(elapsed, Length * C.Scale);

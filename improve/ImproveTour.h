@@ -5,13 +5,13 @@
 // node back to the first. No move ever removes that edge, so the two fixed
 // ends stay next to each other on the cycle. A closed tour has no fixed edge.
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "improve/Improve.h"
 #include "improve/Metric.h"
+#include "solver/Clock.h"
 
 // The points and what the search may do with them. Ids are 0..N-1 in the
 // order of the input route.
@@ -40,7 +40,7 @@ struct TImproveData {
 
 // When to stop and whom to tell.
 struct TImproveControl {
-  std::chrono::steady_clock::time_point Start;
+  SteadyClock::time_point Start;
   double Seconds = 0;  // > 0: the whole run's limit
   int64_t Kicks = -1;  // >= 0: exactly this many perturbations
   uint64_t Seed = 1;
