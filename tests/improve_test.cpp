@@ -49,6 +49,17 @@ struct Lcg {
   int32_t Below(int32_t n) { return static_cast<int32_t>(Next() * n); }
 };
 
+// n points evenly round a circle, in order: node 0 and node n-1 are
+// neighbours on it.
+void LoadCircle(int32_t n) {
+  std::vector<Pt> pts(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double a = 6.283185307179586 * i / n;
+    pts[i] = {0.5L + 0.4L * std::cos(a), 0.5L + 0.4L * std::sin(a)};
+  }
+  Load(pts);
+}
+
 // Node 0 first, node n-1 last, the rest shuffled.
 std::vector<int32_t> ShuffledRoute(int32_t n, uint64_t seed) {
   std::vector<int32_t> route(n);
@@ -145,12 +156,7 @@ TEST(ImproveTest, ShuffledLineComesOutSorted) {
 // path goes once round the circle the long way.
 TEST(ImproveTest, ConvexPolygonComesOutInOrder) {
   const int32_t n = 40;
-  std::vector<Pt> pts(n);
-  for (int32_t i = 0; i < n; ++i) {
-    const double a = 6.283185307179586 * i / n;
-    pts[i] = {0.5L + 0.4L * std::cos(a), 0.5L + 0.4L * std::sin(a)};
-  }
-  Load(pts);
+  LoadCircle(n);
   std::vector<int32_t> route = ShuffledRoute(n, 3);
   ImproveOptions options;
   options.Kicks = 2000;
@@ -366,12 +372,7 @@ TEST(ImprovePathTest, DegenerateInputsGiveValidPathsInEveryMetric) {
 // the input's first node, in either direction.
 TEST(ImprovePathTest, ClosedPolygonComesOutRoundFromTheFirstNode) {
   const int32_t n = 40;
-  std::vector<Pt> pts(n);
-  for (int32_t i = 0; i < n; ++i) {
-    const double a = 6.283185307179586 * i / n;
-    pts[i] = {0.5L + 0.4L * std::cos(a), 0.5L + 0.4L * std::sin(a)};
-  }
-  Load(pts);
+  LoadCircle(n);
   std::vector<int32_t> route = ShuffledRoute(n, 3);
   std::swap(route[0], route[17]);  // start in the middle of the circle's order
   const int32_t first = route[0];
