@@ -69,6 +69,18 @@ std::vector<int32_t> ShuffledRoute(int32_t n, uint64_t seed) {
   return route;
 }
 
+// Strips across the square, node 0 first and node n-1 last: a start that
+// is long but not random, so the search has moves to make without crossing
+// the whole set for each.
+std::vector<int32_t> StripRoute() {
+  std::vector<int32_t> route = ShuffledRoute(NodeCount, 2);
+  auto strip = [](int32_t id) { return static_cast<int>(Nodes[id].Y * 100); };
+  std::sort(route.begin() + 1, route.end() - 1, [&strip](int32_t a, int32_t b) {
+    return strip(a) != strip(b) ? strip(a) < strip(b) : Nodes[a].X < Nodes[b].X;
+  });
+  return route;
+}
+
 std::vector<Pt> RandomPoints(int32_t n, uint64_t seed) {
   Lcg g{seed};
   std::vector<Pt> pts(n);
@@ -220,13 +232,7 @@ TEST(ImproveTest, SeededKicksRepeatAndNeverLengthen) {
 // not depend on how many.
 TEST(ImproveTest, SameRouteAtAnyThreadCount) {
   Load(RandomPoints(60000, 31));
-  // Strips across the square: a start that is long but not random, so the
-  // search has moves to make without crossing the whole set for each.
-  std::vector<int32_t> input = ShuffledRoute(NodeCount, 2);
-  auto strip = [](int32_t id) { return static_cast<int>(Nodes[id].Y * 100); };
-  std::sort(input.begin() + 1, input.end() - 1, [&strip](int32_t a, int32_t b) {
-    return strip(a) != strip(b) ? strip(a) < strip(b) : Nodes[a].X < Nodes[b].X;
-  });
+  const std::vector<int32_t> input = StripRoute();
   ImproveOptions options;
   options.Kicks = 1000;
   std::vector<int32_t> one = input, three = input;
@@ -469,11 +475,7 @@ TEST(ImprovePathTest, OutcomeTellsWhatEndedTheRun) {
 // shorter, and the same path for the same seed.
 TEST(ImprovePathTest, LargeSetsOnTheTwoLevelList) {
   Load(RandomPoints(60000, 37));
-  std::vector<int32_t> input = ShuffledRoute(NodeCount, 2);
-  auto strip = [](int32_t id) { return static_cast<int>(Nodes[id].Y * 100); };
-  std::sort(input.begin() + 1, input.end() - 1, [&strip](int32_t a, int32_t b) {
-    return strip(a) != strip(b) ? strip(a) < strip(b) : Nodes[a].X < Nodes[b].X;
-  });
+  const std::vector<int32_t> input = StripRoute();
   for (const bool closed : {false, true}) {
     SCOPED_TRACE(closed ? "closed" : "open");
     ImproveOptions options;
