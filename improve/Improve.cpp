@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t CandidateCount = 6;
 constexpr int32_t CandidatePool = 12;
 
-
 // Euclidean: coordinates relative to the bounding box's corner, divided by
 // its larger side: doubles then hold them without overflow or underflow to
 // zero, and a double's rounding stays far below any distance that matters.
@@ -56,23 +55,6 @@ bool Coordinates(const std::vector<int32_t>& route, EdgeMetric metric, TImproveD
   return true;
 }
 
-// The route's length as the caller judges it: exact for Euclidean, the
-// metric's sum otherwise, with the closing edge when the tour is closed.
-Extended ExactLength(const std::vector<int32_t>& route, const ImproveOptions& options) {
-  if (options.Metric == EdgeMetric::Euclidean) {
-    Extended length = RouteLength(route);
-    if (options.Closed && route.size() > 1) length += Distance(route.back(), route.front());
-    return length;
-  }
-  Extended length = 0;
-  auto edge = [&options](int32_t a, int32_t b) {
-    return MetricDistance(options.Metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
-                          static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
-  };
-  for (size_t i = 1; i < route.size(); ++i) length += edge(route[i - 1], route[i]);
-  if (options.Closed && route.size() > 1) length += edge(route.back(), route.front());
-  return length;
-}
 }  // namespace
 
 ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
@@ -107,12 +89,28 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
 
   std::vector<int32_t> improved(route.size());
   for (size_t i = 0; i < order.size(); ++i) improved[i] = route[order[i]];
-  const Extended before = ExactLength(route, options), after = ExactLength(improved, options);
+  const Extended before = ImprovedLength(route, options.Metric, options.Closed),
+                 after = ImprovedLength(improved, options.Metric, options.Closed);
   if (after < before) route.swap(improved);
   if (options.Progress)
-    options.Progress(SecondsSince(control.Start),
-                     static_cast<double>(after < before ? after : before));
+    options.Progress(SecondsSince(control.Start), static_cast<double>(after < before ? after : before));
   return outcome;
 }
 
 int64_t DefaultKicks(int32_t nodeCount) { return std::max<int64_t>(nodeCount, 0) * 2 / 5; }
+
+Extended ImprovedLength(const std::vector<int32_t>& route, EdgeMetric metric, bool closed) {
+  if (metric == EdgeMetric::Euclidean) {
+    Extended length = RouteLength(route);
+    if (closed && route.size() > 1) length += Distance(route.back(), route.front());
+    return length;
+  }
+  Extended length = 0;
+  auto edge = [metric](int32_t a, int32_t b) {
+    return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
+                          static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
+  };
+  for (size_t i = 1; i < route.size(); ++i) length += edge(route[i - 1], route[i]);
+  if (closed && route.size() > 1) length += edge(route.back(), route.front());
+  return length;
+}

@@ -63,21 +63,6 @@ int64_t Share(int64_t total, int64_t part, int64_t whole) {
   return static_cast<int64_t>(static_cast<__int128>(total) * part / whole);
 }
 
-// The length in the metric the improver shortens: the nodes' exact
-// distance for Euclidean, else the .tsp metric on the coordinates as doubles.
-Extended Length(const std::vector<int32_t>& route, EdgeMetric metric, bool closed) {
-  if (route.size() < 2) return 0;
-  auto edge = [metric](int32_t a, int32_t b) -> Extended {
-    if (metric == EdgeMetric::Euclidean) return Distance(a, b);
-    return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
-                          static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
-  };
-  Extended sum = 0;
-  for (size_t i = 1; i < route.size(); ++i) sum += edge(route[i - 1], route[i]);
-  if (closed) sum += edge(route.back(), route.front());
-  return sum;
-}
-
 // Round r's cut of a route of `nodes` nodes into `count` stretches of about
 // equal size, its seams moved by a fraction of a stretch (0, 1/2, 1/4, 3/4,
 // ...). An open route keeps its two ends as seams, so a moved cut has a
@@ -162,9 +147,9 @@ void ImproveSegment(TRound& round, const TSegment& s, std::vector<int32_t>& path
   path.resize(static_cast<size_t>(s.Edges) + 1);
   for (int32_t i = 0; i <= s.Edges; ++i) path[i] = route[(s.Start + i) % n];
   const bool measure = options.Progress != nullptr;
-  const Extended before = measure ? Length(path, options.Metric, false) : 0;
+  const Extended before = measure ? ImprovedLength(path, options.Metric, false) : 0;
   const ImproveOutcome outcome = ImprovePath(path, o);
-  const Extended after = measure ? Length(path, options.Metric, false) : 0;
+  const Extended after = measure ? ImprovedLength(path, options.Metric, false) : 0;
   // The ends stay where they are, and another thread may be reading them.
   std::vector<int32_t>& out = *round.Route;
   for (int32_t i = 1; i < s.Edges; ++i) out[(s.Start + i) % n] = path[i];
@@ -250,7 +235,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
 
   UseExtendedPrecision();
   const std::vector<int32_t> input = route;
-  const Extended inputLength = Length(route, options.Metric, options.Closed);
+  const Extended inputLength = ImprovedLength(route, options.Metric, options.Closed);
 
   const bool byCount = options.Kicks >= 0;
   const bool timed = !byCount && options.Seconds > 0;
@@ -320,7 +305,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
 
   // Every stretch is never longer than it was, but the sum of a long route
   // rounds differently from the sums of its parts.
-  length = Length(route, options.Metric, options.Closed);
+  length = ImprovedLength(route, options.Metric, options.Closed);
   if (length > inputLength) {
     route = input;
     length = inputLength;
