@@ -91,14 +91,17 @@ std::vector<Pt> RandomPoints(int32_t n, uint64_t seed) {
   return pts;
 }
 
-void ExpectValid(const std::vector<int32_t>& route, const std::vector<int32_t>& input) {
+// A permutation of the input that keeps its first node and, unless closed,
+// its last.
+void ExpectValid(const std::vector<int32_t>& route, const std::vector<int32_t>& input, bool closed = false) {
   ASSERT_EQ(route.size(), input.size());
   std::vector<int32_t> a = route, b = input;
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   EXPECT_EQ(a, b) << "not a permutation of the input";
-  if (!route.empty()) {
-    EXPECT_EQ(route.front(), input.front());
+  if (route.empty()) return;
+  EXPECT_EQ(route.front(), input.front());
+  if (!closed) {
     EXPECT_EQ(route.back(), input.back());
   }
 }
@@ -322,20 +325,6 @@ Extended MetricLength(const std::vector<int32_t>& route, EdgeMetric metric, bool
   return MetricRouteLength(metric, x, y, route, closed);
 }
 
-// Open: both ends in place; closed: the first in place.
-void ExpectValidPath(const std::vector<int32_t>& route, const std::vector<int32_t>& input, bool closed) {
-  ASSERT_EQ(route.size(), input.size());
-  std::vector<int32_t> a = route, b = input;
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  EXPECT_EQ(a, b) << "not a permutation of the input";
-  if (route.empty()) return;
-  EXPECT_EQ(route.front(), input.front());
-  if (!closed) {
-    EXPECT_EQ(route.back(), input.back());
-  }
-}
-
 // Every degenerate input, open and closed, in every metric: a valid path
 // never longer than the input in that metric.
 TEST(ImprovePathTest, DegenerateInputsGiveValidPathsInEveryMetric) {
@@ -360,7 +349,7 @@ TEST(ImprovePathTest, DegenerateInputsGiveValidPathsInEveryMetric) {
           options.Closed = closed;
           options.Kicks = kicks;
           EXPECT_EQ(ImprovePath(route, options), ImproveOutcome::Finished);
-          ExpectValidPath(route, input, closed);
+          ExpectValid(route, input, closed);
           const Extended before = MetricLength(input, metric, closed);
           // Coordinates a double cannot hold have no length in the rounded
           // metrics: the input comes back as it was.
@@ -419,7 +408,7 @@ TEST(ImprovePathTest, SeededKicksRepeatInEveryMetricOpenAndClosed) {
       std::vector<int32_t> first = input, second = input;
       EXPECT_EQ(ImprovePath(first, options), ImproveOutcome::Finished);
       ImprovePath(second, options);
-      ExpectValidPath(first, input, closed);
+      ExpectValid(first, input, closed);
       EXPECT_EQ(first, second);
       EXPECT_LT(MetricLength(first, metric, closed), MetricLength(input, metric, closed) * 0.5L);
     }
@@ -463,7 +452,7 @@ TEST(ImprovePathTest, OutcomeTellsWhatEndedTheRun) {
     std::vector<int32_t> route = input;
     EXPECT_EQ(ImprovePath(route, options), c.Expected);
     if (stopper.joinable()) stopper.join();
-    ExpectValidPath(route, input, false);
+    ExpectValid(route, input, false);
     EXPECT_LE(Length(route), Length(input));
     if (c.StopAfterMs == 0) {
       EXPECT_EQ(route, input);
@@ -484,7 +473,7 @@ TEST(ImprovePathTest, LargeSetsOnTheTwoLevelList) {
     std::vector<int32_t> first = input, second = input;
     ImprovePath(first, options);
     ImprovePath(second, options);
-    ExpectValidPath(first, input, closed);
+    ExpectValid(first, input, closed);
     EXPECT_EQ(first, second);
     EXPECT_LT(MetricLength(first, EdgeMetric::Euclidean, closed),
               MetricLength(input, EdgeMetric::Euclidean, closed) * 0.95L);
@@ -514,19 +503,6 @@ Extended TourLength(const std::vector<int32_t>& route, bool closed) {
   return total;
 }
 
-// A permutation of the input that keeps its first node (and, open, its last).
-void ExpectValidRoute(const std::vector<int32_t>& route, const std::vector<int32_t>& input, bool closed) {
-  if (!closed) return ExpectValid(route, input);
-  ASSERT_EQ(route.size(), input.size());
-  std::vector<int32_t> a = route, b = input;
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  EXPECT_EQ(a, b) << "not a permutation of the input";
-  if (!route.empty()) {
-    EXPECT_EQ(route.front(), input.front());
-  }
-}
-
 // With 1, 2 and 3 threads the cut route is valid, shorter, and the same
 // route every time: the cut and each stretch's seed and kicks depend on the
 // route alone.
@@ -546,7 +522,7 @@ TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
         options.Threads = threads;
         std::vector<int32_t> route = input;
         EXPECT_EQ(ImproveRoute(route, options), ImproveOutcome::Finished);
-        ExpectValidRoute(route, input, closed);
+        ExpectValid(route, input, closed);
         EXPECT_LT(TourLength(route, closed), TourLength(input, closed) * 0.9L);
         if (threads == 1) {
           first = route;
@@ -575,7 +551,7 @@ TEST(ImproveParallelTest, DegenerateInputsCutIntoStretches) {
       ImproveRoute(one, options);
       options.Threads = 3;
       ImproveRoute(three, options);
-      ExpectValidRoute(one, input, closed);
+      ExpectValid(one, input, closed);
       EXPECT_EQ(one, three);
       EXPECT_LE(TourLength(one, closed), TourLength(input, closed));
     }
