@@ -24,6 +24,7 @@
 #include "formats/Formats.h"
 #include "formats/Printable.h"
 #include "improve/Improve.h"
+#include "improve/ImprovePath.h"
 #include "nodes/Errors.h"
 #include "nodes/FileIO.h"
 #include "nodes/NodeFile.h"
@@ -176,16 +177,10 @@ bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
 RouteLengths MeasureRoute(bool closed, EdgeMetric metric) {
   RouteLengths lengths;
   lengths.Closed = closed;
-  lengths.Exact = RouteLength(Route);
-  if (closed && NodeCount > 1) lengths.Exact += Distance(Route.back(), Route.front());
+  lengths.Exact = ImprovedLength(Route, EdgeMetric::Euclidean, closed);
   if (metric != EdgeMetric::Euclidean) {
-    std::vector<double> x(Nodes.size()), y(Nodes.size());
-    for (std::size_t i = 0; i < Nodes.size(); ++i) {
-      x[i] = static_cast<double>(Nodes[i].X);
-      y[i] = static_cast<double>(Nodes[i].Y);
-    }
     lengths.MetricName = MetricName(metric);
-    lengths.InMetric = MetricRouteLength(metric, x, y, Route, closed);
+    lengths.InMetric = static_cast<double>(ImprovedLength(Route, metric, closed));
   }
   return lengths;
 }
