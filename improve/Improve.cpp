@@ -1,116 +1,317 @@
-// The route improver's driver: coordinates into doubles, candidates, the
-// search, and the final exact comparison with the input.
-#include "improve/Improve.h"
-
+// ImproveRoute, the route improver's driver for every core: a long route is cut into
+// stretches with fixed ends, each improved by ImprovePath on a thread of its
+// own, and cut again with the seams moved so that the old seams lie inside
+// the new stretches. How a route is cut, and each stretch's seed and kick
+// count, depend on the route's size only, never on the thread count, so a
+// run by kicks gives the same route on any number of threads.
 #include <algorithm>
-#include <cmath>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "improve/ImprovePath.h"
-#include "improve/ImproveTour.h"
+#include "improve/Metric.h"
+#include "solver/Clock.h"
 #include "solver/Unit1.h"
 
 namespace {
-// Candidates per node, picked from the nearest CandidatePool with at most
-// two from each quadrant before the rest: on a 13509-city set and on 10^5
-// uniform points, 6 of 12 so picked gave routes as short as the 8 nearest,
-// in 5-20% less time.
-constexpr int32_t CandidateCount = 6;
-constexpr int32_t CandidatePool = 12;
+// Nodes a stretch holds at least, and stretches a cut makes at most. A seam
+// keeps the search from the nodes on either side of it, so stretches are
+// as long as the balance between threads allows: a route of 10^5 nodes
+// makes four, one of 10^6 or more makes sixteen.
+constexpr int32_t SegmentNodes = 25000;
+constexpr int32_t MaxSegments = 16;
+// The shortest stretch a run by time cuts a route into to keep every thread
+// busy (see ImproveRoute).
+constexpr int32_t TimedSegmentNodes = 5000;
+// Cuts of the route: the first from its start, the second with the seams
+// moved by half a stretch. A third cut (seams moved by a quarter) gave no
+// shorter route at 10^6 nodes with 320000 kicks (711.55 against 711.49)
+// and took a tenth more time.
+constexpr int32_t Rounds = 2;
+// The first round starts from the solver's route and does most of the
+// local search, so it gets this many shares of the time and kicks; each
+// later round gets one.
+constexpr int32_t FirstRoundShares = 2;
+// A closed tour keeps this part of a time limit for the pass over the whole
+// tour that mends the seams the cuts left.
+constexpr double ClosingShare = 0.1;
 
-// Euclidean: coordinates relative to the bounding box's corner, divided by
-// its larger side: doubles then hold them without overflow or underflow to
-// zero, and a double's rounding stays far below any distance that matters.
-// The .tsp metrics round whole lengths of the coordinates as given, so they
-// take them unscaled. False when the points give nothing to search: an
-// empty box, a single spot or coordinates that are not finite.
-bool Coordinates(const std::vector<int32_t>& route, EdgeMetric metric, TImproveData& data, Extended& scale) {
-  data.X.resize(route.size());
-  data.Y.resize(route.size());
-  if (metric != EdgeMetric::Euclidean) {
-    scale = 1;
-    for (size_t i = 0; i < route.size(); ++i) {
-      data.X[i] = static_cast<double>(Nodes[route[i]].X);
-      data.Y[i] = static_cast<double>(Nodes[route[i]].Y);
-      if (!std::isfinite(data.X[i]) || !std::isfinite(data.Y[i])) return false;
-    }
-    return true;
-  }
-  Extended minX = Nodes[route[0]].X, maxX = minX, minY = Nodes[route[0]].Y, maxY = minY;
-  for (const int32_t id : route) {
-    const TNode& node = Nodes[id];
-    if (!std::isfinite(node.X) || !std::isfinite(node.Y)) return false;
-    if (node.X < minX) minX = node.X;
-    if (node.X > maxX) maxX = node.X;
-    if (node.Y < minY) minY = node.Y;
-    if (node.Y > maxY) maxY = node.Y;
-  }
-  scale = std::fmax(maxX - minX, maxY - minY);
-  if (!(scale > 0) || !std::isfinite(scale)) return false;
-  for (size_t i = 0; i < route.size(); ++i) {
-    data.X[i] = static_cast<double>((Nodes[route[i]].X - minX) / scale);
-    data.Y[i] = static_cast<double>((Nodes[route[i]].Y - minY) / scale);
-  }
-  return true;
+struct TSegment {
+  int64_t Start = 0;  // route position of the first node (a closed tour wraps)
+  int32_t Edges = 0;  // nodes - 1
+  uint64_t Seed = 0;
+  int64_t Kicks = -1;
+};
+
+uint64_t Mix(uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
 }
 
+// part * total / whole without overflow for any count a caller may give.
+int64_t Share(int64_t total, int64_t part, int64_t whole) {
+  return static_cast<int64_t>(static_cast<__int128>(total) * part / whole);
+}
+
+// Round r's cut of a route of `nodes` nodes into `count` stretches of about
+// equal size, its seams moved by a fraction of a stretch (0, 1/2, 1/4, 3/4,
+// ...). An open route keeps its two ends as seams, so a moved cut has a
+// short stretch at either end; a closed tour's stretches wrap round.
+std::vector<TSegment> Cut(int64_t nodes, bool closed, int32_t count, int32_t r) {
+  const int64_t edges = closed ? nodes : nodes - 1;
+  double fraction = 0;
+  for (int32_t bits = r, scale = 2; bits > 0; bits >>= 1, scale *= 2)
+    fraction += static_cast<double>(bits & 1) / scale;
+  const int64_t offset = static_cast<int64_t>(fraction * static_cast<double>(edges / count));
+  std::vector<int64_t> seams;
+  if (!closed && offset > 0) seams.push_back(0);
+  for (int32_t j = 0; j <= count; ++j) {
+    const int64_t at = offset + Share(edges, j, count);
+    seams.push_back(closed ? at : std::min(at, edges));
+  }
+  if (!closed && seams.back() < edges) seams.push_back(edges);
+  std::vector<TSegment> cut;
+  for (size_t j = 0; j + 1 < seams.size(); ++j)
+    if (seams[j + 1] > seams[j]) {
+      TSegment s;
+      s.Start = seams[j] % nodes;
+      s.Edges = static_cast<int32_t>(seams[j + 1] - seams[j]);
+      cut.push_back(s);
+    }
+  return cut;
+}
+
+// The state the worker threads of one round share.
+struct TRound {
+  std::vector<int32_t>* Route = nullptr;
+  const ImproveOptions* Options = nullptr;
+  std::vector<TSegment> Segments;  // largest first, so the threads end together
+  std::atomic<size_t> Next{0};
+  SteadyClock::time_point End;  // time mode: when the round's time is up
+  bool Timed = false;           // each stretch gets a share of the time left
+  SteadyClock::time_point Deadline;
+  bool HasDeadline = false;  // by kicks with a time limit: no stretch starts after it
+  int32_t Threads = 1;
+  std::mutex Lock;  // guards what follows
+  std::condition_variable Done;
+  int64_t EdgesLeft = 0;  // of the stretches not started yet
+  size_t Finished = 0;
+  Extended Change = 0;  // summed change of length, for progress
+  bool TimeUp = false, Stopped = false;
+  std::exception_ptr Error;
+};
+
+void ImproveSegment(TRound& round, const TSegment& s, std::vector<int32_t>& path) {
+  const std::vector<int32_t>& route = *round.Route;
+  const ImproveOptions& options = *round.Options;
+  const int64_t n = static_cast<int64_t>(route.size());
+  ImproveOptions o;
+  o.Seed = s.Seed;
+  o.Kicks = s.Kicks;
+  o.Metric = options.Metric;
+  o.Stop = options.Stop;
+  o.Threads = 1;
+  {
+    std::lock_guard<std::mutex> guard(round.Lock);
+    const int64_t left = round.EdgesLeft;
+    round.EdgesLeft -= s.Edges;
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (round.HasDeadline) {
+      const double remaining = std::chrono::duration<double>(round.Deadline - now).count();
+      if (remaining <= 0) {
+        round.TimeUp = true;
+        return;
+      }
+      o.Seconds = remaining;
+    }
+    if (round.Timed) {
+      // This stretch's part of the CPU time left in the round, by its size.
+      const double remaining = std::chrono::duration<double>(round.End - now).count();
+      if (remaining <= 0) return;
+      const double busy = static_cast<double>(std::min<int64_t>(round.Threads, round.Segments.size()));
+      o.Seconds =
+          std::min(remaining, remaining * busy * s.Edges / static_cast<double>(std::max<int64_t>(left, 1)));
+      if (!(o.Seconds > 0)) return;
+    }
+  }
+  path.resize(static_cast<size_t>(s.Edges) + 1);
+  for (int32_t i = 0; i <= s.Edges; ++i) path[i] = route[(s.Start + i) % n];
+  const bool measure = options.Progress != nullptr;
+  const Extended before = measure ? RouteLengthIn(options.Metric, path, false) : 0;
+  const ImproveOutcome outcome = ImprovePath(path, o);
+  const Extended after = measure ? RouteLengthIn(options.Metric, path, false) : 0;
+  // The ends stay where they are, and another thread may be reading them.
+  std::vector<int32_t>& out = *round.Route;
+  for (int32_t i = 1; i < s.Edges; ++i) out[(s.Start + i) % n] = path[i];
+  std::lock_guard<std::mutex> guard(round.Lock);
+  round.Change += after - before;
+  if (outcome == ImproveOutcome::Stopped) round.Stopped = true;
+  if (outcome == ImproveOutcome::TimeUp) round.TimeUp = true;
+}
+
+void Work(TRound& round) {
+  UseExtendedPrecision();
+  std::vector<int32_t> path;
+  for (;;) {
+    const size_t i = round.Next.fetch_add(1);
+    if (i >= round.Segments.size()) return;
+    bool skip;
+    {
+      std::lock_guard<std::mutex> guard(round.Lock);
+      skip = round.Error || round.Stopped || (round.Options->Stop && round.Options->Stop->load());
+      if (skip) round.Stopped = round.Stopped || !round.Error;
+    }
+    if (!skip) {
+      try {
+        ImproveSegment(round, round.Segments[i], path);
+      } catch (...) {
+        std::lock_guard<std::mutex> guard(round.Lock);
+        if (!round.Error) round.Error = std::current_exception();
+      }
+    }
+    std::lock_guard<std::mutex> guard(round.Lock);
+    ++round.Finished;
+    round.Done.notify_all();
+  }
+}
+
+// Runs the round's stretches on its threads; the calling thread reports
+// progress meanwhile. Rethrows the first error a stretch threw, after every
+// thread is joined.
+void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
+  for (const TSegment& s : round.Segments) round.EdgesLeft += s.Edges;
+  std::vector<std::thread> threads;
+  try {
+    for (int32_t t = 0; t < round.Threads; ++t) threads.emplace_back(Work, std::ref(round));
+  } catch (const std::system_error&) {
+    // No more threads to be had: those made do the work; with none, this one.
+  } catch (const std::bad_alloc&) {
+  }
+  if (threads.empty()) {
+    Work(round);
+  } else {
+    const ImproveOptions& options = *round.Options;
+    std::unique_lock<std::mutex> lock(round.Lock);
+    while (round.Finished < round.Segments.size()) {
+      round.Done.wait_for(lock, std::chrono::milliseconds(100));
+      if (options.Progress && round.Finished < round.Segments.size())
+        options.Progress(SecondsSince(start), static_cast<double>(baseLength + round.Change));
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  if (round.Error) std::rethrow_exception(round.Error);
+}
 }  // namespace
 
-ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
-  if (options.Stop && options.Stop->load(std::memory_order_relaxed)) return ImproveOutcome::Stopped;
-  // An open path of three has one order; a closed tour of three, too.
-  if (route.size() < 4) return ImproveOutcome::Finished;
+ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  const int64_t n = static_cast<int64_t>(route.size());
+  const int64_t edges = std::max<int64_t>(options.Closed ? n : n - 1, 0);
+  int32_t count =
+      static_cast<int32_t>(options.SegmentNodes > 0 ? edges / std::max(options.SegmentNodes, 4)
+                                                    : std::min<int64_t>(edges / SegmentNodes, MaxSegments));
+  int32_t threads =
+      options.Threads > 0 ? options.Threads : static_cast<int32_t>(std::thread::hardware_concurrency());
+  threads = std::max(threads, 1);
+  // A run by time gains from every thread even on a shorter route: on
+  // usa13509, two stretches reached +0.74% in 1 s and +0.62% in 3 s where
+  // one reached +0.89% and +0.69%. Stretches below TimedSegmentNodes lose
+  // more at their seams than the second thread wins (fnl4461 in halves:
+  // +1.06% in 1 s against +0.58% whole). A run by count keeps its cut, so
+  // that its route does not depend on the thread count.
+  if (options.SegmentNodes <= 0 && options.Kicks < 0 && options.Seconds > 0)
+    count = std::max(count, static_cast<int32_t>(std::min<int64_t>(edges / TimedSegmentNodes, threads)));
+  if (count < 2) return ImprovePath(route, options);
+
   UseExtendedPrecision();
-  TImproveControl control;
-  control.Start = SteadyClock::now();
-  control.Seconds = options.Seconds;
-  control.Kicks = options.Kicks;
-  control.Seed = options.Seed;
-  control.Stop = options.Stop;
-  control.Progress = options.Progress;
+  const std::vector<int32_t> input = route;
+  const Extended inputLength = RouteLengthIn(options.Metric, route, options.Closed);
 
-  TImproveData data;
-  Extended scale = 0;
-  if (!Coordinates(route, options.Metric, data, scale)) return ImproveOutcome::Finished;
-  data.N = static_cast<int32_t>(route.size());
-  data.Metric = options.Metric;
-  // Integer metrics: a gain below one is rounding.
-  data.MinGain = options.Metric == EdgeMetric::Euclidean ? 1e-12 : 0.5;
-  data.HasFixedEdge = !options.Closed;
-  data.First = 0;
-  data.Last = data.N - 1;
-  data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
-  data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool);
-  control.Scale = static_cast<double>(scale);
+  const bool byCount = options.Kicks >= 0;
+  const bool timed = !byCount && options.Seconds > 0;
+  const SteadyClock::time_point deadline = start + std::chrono::duration_cast<SteadyClock::duration>(
+                                                       std::chrono::duration<double>(options.Seconds));
+  // Time mode: the rounds' time, leaving a closed tour its closing pass.
+  const double roundSeconds = options.Seconds * (options.Closed ? 1 - ClosingShare : 1);
+  const int32_t shares = FirstRoundShares + Rounds - 1;
 
-  std::vector<int32_t> order;
-  const ImproveOutcome outcome = SearchTour(data, control, order);
+  ImproveOutcome outcome = ImproveOutcome::Finished;
+  Extended length = inputLength;
+  int32_t sharesDone = 0;
+  for (int32_t r = 0; r < Rounds && outcome == ImproveOutcome::Finished; ++r) {
+    const int32_t roundShares = r == 0 ? FirstRoundShares : 1;
+    TRound round;
+    round.Route = &route;
+    round.Options = &options;
+    round.Segments = Cut(n, options.Closed, count, r);
+    round.Threads = std::min<int32_t>(threads, static_cast<int32_t>(round.Segments.size()));
+    round.Timed = timed;
+    round.End = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
+                            roundSeconds * (sharesDone + roundShares) / shares));
+    round.HasDeadline = byCount && options.Seconds > 0;
+    round.Deadline = deadline;
+    const int64_t roundKicks = byCount ? Share(options.Kicks, sharesDone + roundShares, shares) -
+                                             Share(options.Kicks, sharesDone, shares)
+                                       : -1;
+    int64_t edgesBefore = 0;
+    const int64_t roundEdges = edges;
+    for (size_t j = 0; j < round.Segments.size(); ++j) {
+      TSegment& s = round.Segments[j];
+      s.Seed = Mix(options.Seed ^ Mix((static_cast<uint64_t>(r) << 32) + j));
+      if (byCount)
+        s.Kicks =
+            Share(roundKicks, edgesBefore + s.Edges, roundEdges) - Share(roundKicks, edgesBefore, roundEdges);
+      edgesBefore += s.Edges;
+    }
+    std::stable_sort(round.Segments.begin(), round.Segments.end(),
+                     [](const TSegment& a, const TSegment& b) { return a.Edges > b.Edges; });
+    RunRound(round, static_cast<double>(length), start);
+    length += round.Change;
+    sharesDone += roundShares;
+    if (round.Stopped)
+      outcome = ImproveOutcome::Stopped;
+    else if (round.TimeUp)
+      outcome = ImproveOutcome::TimeUp;
+  }
 
-  std::vector<int32_t> improved(route.size());
-  for (size_t i = 0; i < order.size(); ++i) improved[i] = route[order[i]];
-  const Extended before = ImprovedLength(route, options.Metric, options.Closed),
-                 after = ImprovedLength(improved, options.Metric, options.Closed);
-  if (after < before) route.swap(improved);
-  if (options.Progress)
-    options.Progress(SecondsSince(control.Start), static_cast<double>(after < before ? after : before));
+  if (options.Closed) {
+    // The moved cuts may have taken the first node off position 0.
+    std::rotate(route.begin(), std::find(route.begin(), route.end(), input.front()), route.end());
+    if (outcome == ImproveOutcome::Finished) {
+      ImproveOptions o = options;
+      o.Progress = nullptr;
+      o.Kicks = 0;  // the local search alone, over the seams
+      o.Seconds = 0;
+      if (options.Seconds > 0) {
+        o.Seconds = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
+        if (o.Seconds <= 0) o.Seconds = -1;
+      }
+      if (o.Seconds >= 0) {
+        const ImproveOutcome last = ImprovePath(route, o);
+        if (last == ImproveOutcome::Stopped) outcome = last;
+      }
+    }
+  }
+
+  // Every stretch is never longer than it was, but the sum of a long route
+  // rounds differently from the sums of its parts.
+  length = RouteLengthIn(options.Metric, route, options.Closed);
+  if (length > inputLength) {
+    route = input;
+    length = inputLength;
+  }
+  if (options.Progress) options.Progress(SecondsSince(start), static_cast<double>(length));
   return outcome;
 }
 
 int64_t DefaultKicks(int32_t nodeCount) { return std::max<int64_t>(nodeCount, 0) * 2 / 5; }
-
-Extended ImprovedLength(const std::vector<int32_t>& route, EdgeMetric metric, bool closed) {
-  if (metric == EdgeMetric::Euclidean) {
-    Extended length = RouteLength(route);
-    if (closed && route.size() > 1) length += Distance(route.back(), route.front());
-    return length;
-  }
-  Extended length = 0;
-  auto edge = [metric](int32_t a, int32_t b) {
-    return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
-                          static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
-  };
-  for (size_t i = 1; i < route.size(); ++i) length += edge(route[i - 1], route[i]);
-  if (closed && route.size() > 1) length += edge(route.back(), route.front());
-  return length;
-}

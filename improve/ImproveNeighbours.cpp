@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "improve/ImproveTour.h"
+#include "improve/SearchInternals.h"
 #include "solver/Unit1.h"
 
 namespace {

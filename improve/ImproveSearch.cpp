@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "improve/ImproveTour.h"
+#include "improve/SearchInternals.h"
 #include "improve/TwoLevelList.h"
 
 namespace {

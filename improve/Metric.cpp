@@ -1,5 +1,7 @@
 #include "improve/Metric.h"
 
+#include "solver/Unit1.h"
+
 const char* MetricName(EdgeMetric metric) {
   switch (metric) {
     case EdgeMetric::Euclidean: return "EUCLIDEAN";
@@ -29,4 +31,20 @@ double MetricRouteLength(EdgeMetric metric, const std::vector<double>& x, const 
   if (closed && route.size() > 1)
     sum += MetricDistance(metric, x[route.back()], y[route.back()], x[route.front()], y[route.front()]);
   return sum;
+}
+
+Extended RouteLengthIn(EdgeMetric metric, const std::vector<int32_t>& route, bool closed) {
+  if (metric == EdgeMetric::Euclidean) {
+    Extended length = RouteLength(route);
+    if (closed && route.size() > 1) length += Distance(route.back(), route.front());
+    return length;
+  }
+  Extended length = 0;
+  auto edge = [metric](int32_t a, int32_t b) {
+    return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
+                          static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
+  };
+  for (size_t i = 1; i < route.size(); ++i) length += edge(route[i - 1], route[i]);
+  if (closed && route.size() > 1) length += edge(route.back(), route.front());
+  return length;
 }

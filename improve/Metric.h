@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "solver/Core.h"
+
 // The edge weight type of a .tsp file; Euclidean is the exact, unrounded
 // length of node files (and of the solver).
 enum class EdgeMetric { Euclidean, Euc2D, Ceil2D, Att, Geo };
@@ -69,3 +71,9 @@ inline double MetricDistance(EdgeMetric metric, double x1, double y1, double x2,
 // the last back to the first when `closed`. The integer metrics sum exactly.
 double MetricRouteLength(EdgeMetric metric, const std::vector<double>& x, const std::vector<double>& y,
                          const std::vector<int32_t>& route, bool closed);
+
+// A route of node indices into Nodes as the tool reports it and the
+// improver compares it: exact (the solver's Distance, edges summed in
+// order) for Euclidean, the metric's sum otherwise, with the closing edge
+// when closed.
+Extended RouteLengthIn(EdgeMetric metric, const std::vector<int32_t>& route, bool closed);

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "improve/ImproveTour.h"
+#include "improve/SearchInternals.h"
 #include "improve/TwoLevelList.h"
 
 namespace {

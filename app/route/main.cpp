@@ -24,7 +24,7 @@
 #include "formats/Formats.h"
 #include "formats/Printable.h"
 #include "improve/Improve.h"
-#include "improve/ImprovePath.h"
+#include "improve/Metric.h"
 #include "nodes/Errors.h"
 #include "nodes/FileIO.h"
 #include "nodes/NodeFile.h"
@@ -177,10 +177,10 @@ bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
 RouteLengths MeasureRoute(bool closed, EdgeMetric metric) {
   RouteLengths lengths;
   lengths.Closed = closed;
-  lengths.Exact = ImprovedLength(Route, EdgeMetric::Euclidean, closed);
+  lengths.Exact = RouteLengthIn(EdgeMetric::Euclidean, Route, closed);
   if (metric != EdgeMetric::Euclidean) {
     lengths.MetricName = MetricName(metric);
-    lengths.InMetric = static_cast<double>(ImprovedLength(Route, metric, closed));
+    lengths.InMetric = static_cast<double>(RouteLengthIn(metric, Route, closed));
   }
   return lengths;
 }

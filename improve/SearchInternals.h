@@ -1,5 +1,7 @@
 #pragma once
-// Internals of the route improver, shared by its source files.
+// Internals of the route improver's search (not a public interface):
+// the search's data, the tour types it runs on, the candidate lists,
+// and SearchTour, shared by ImprovePath.cpp and the search's sources.
 //
 // An open path is held as a cycle closed by one fixed edge from the last
 // node back to the first. No move ever removes that edge, so the two fixed
