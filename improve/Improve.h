@@ -1,8 +1,9 @@
 #pragma once
-// Shortening a finished route: a local search of 2-opt, Or-opt and deeper
-// sequential moves over candidate neighbours, then optionally an iterated
-// local search. Works on the node set of the solver module (Nodes,
-// NodeCount) and on no other solver state.
+// The route improver's public interface: ImproveRoute shortens a finished
+// route by sequential 2-opt and 3-opt moves over candidate neighbours, then
+// optionally by perturbations (an iterated local search); a long route is
+// cut into stretches that threads improve side by side. It reads Nodes at
+// the route's indices and no other solver state.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -47,14 +48,6 @@ enum class ImproveOutcome { Finished, TimeUp, Stopped };
 ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options);
 
 // Perturbations for a run that sets neither a time nor a count: two for
-// every five nodes. Measured with 2 threads on 10^6 uniform points at
-// 16:50 on a shared machine (load 2.2-3.2, runs interleaved): 400000 end
-// at 710.46, 2.8% over the expected tour and 1.5% shorter than the 721.30
-// of the one-thread improver before, with 13-14 s of CPU for solve and
-// improvement where the greedy + 2-opt + Or-opt yardstick used 6.3-6.9 s
-// on one thread (723.41): about level in wall time on two free cores, the
-// least noisy pair 6.76 s against 6.76 s. 500000 end at 708.92 but took
-// 15-17 s of CPU, a fifth slower than the yardstick; 320000 end at 711.5.
-// Below about 10^5 nodes the route is one stretch on one thread and the
-// yardstick is faster, though longer.
+// every five nodes, about level in wall time with a greedy + 2-opt + Or-opt
+// yardstick on 10^6 points and shorter (bench/RESULTS.md has the figures).
 int64_t DefaultKicks(int32_t nodeCount);
