@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "improve/Metric.h"
-#include "solver/Unit1.h"
+#include "solver/Core.h"
 
 // A .tsp file's nodes, in the order of their ids (id 1 is node 0), with
 // X and Y as written and PX, PY left 0: pixels mean nothing for such files.
