@@ -11,14 +11,12 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "improve/ImprovePath.h"
 #include "improve/Metric.h"
 #include "solver/Clock.h"
+#include "solver/Threads.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -186,20 +184,16 @@ void Work(TRound& round) {
 }
 
 // Runs the round's stretches on its threads; the calling thread reports
-// progress meanwhile. Rethrows the first error a stretch threw, after every
-// thread is joined.
+// progress meanwhile (after doing the work of any thread that could not be
+// started). Rethrows the first error a stretch threw, after every thread
+// is joined.
 void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
   for (const TSegment& s : round.Segments) round.EdgesLeft += s.Edges;
-  std::vector<std::thread> threads;
-  try {
-    for (int32_t t = 0; t < round.Threads; ++t) threads.emplace_back(Work, std::ref(round));
-  } catch (const std::system_error&) {
-    // No more threads to be had: those made do the work; with none, this one.
-  } catch (const std::bad_alloc&) {
-  }
-  if (threads.empty()) {
-    Work(round);
-  } else {
+  RunOnThreads(round.Threads + 1, [&round, baseLength, start](int32_t t) {
+    if (t > 0) {
+      Work(round);
+      return;
+    }
     const ImproveOptions& options = *round.Options;
     std::unique_lock<std::mutex> lock(round.Lock);
     while (round.Finished < round.Segments.size()) {
@@ -207,8 +201,7 @@ void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
       if (options.Progress && round.Finished < round.Segments.size())
         options.Progress(SecondsSince(start), static_cast<double>(baseLength + round.Change));
     }
-  }
-  for (std::thread& t : threads) t.join();
+  });
   if (round.Error) std::rethrow_exception(round.Error);
 }
 }  // namespace
@@ -220,9 +213,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   int32_t count =
       static_cast<int32_t>(options.SegmentNodes > 0 ? edges / std::max(options.SegmentNodes, 4)
                                                     : std::min<int64_t>(edges / SegmentNodes, MaxSegments));
-  int32_t threads =
-      options.Threads > 0 ? options.Threads : static_cast<int32_t>(std::thread::hardware_concurrency());
-  threads = std::max(threads, 1);
+  const int32_t threads = ThreadsFor(options.Threads);
   // A run by time gains from every thread even on a shorter route: on
   // usa13509, two stretches reached +0.74% in 1 s and +0.62% in 3 s where
   // one reached +0.89% and +0.69%. Stretches below TimedSegmentNodes lose

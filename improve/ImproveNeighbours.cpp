@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "improve/SearchInternals.h"
-#include "solver/Unit1.h"
+#include "solver/Threads.h"
 
 namespace {
 constexpr int32_t LeafSize = 8;
@@ -98,7 +97,7 @@ void Search(const TTree& t, TQuery& q, int32_t node, int32_t lo, int32_t hi) {
 }  // namespace
 
 std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::vector<double>& y,
-                                       int32_t count) {
+                                       int32_t count, int32_t threads) {
   const int32_t n = static_cast<int32_t>(x.size());
   count = std::min(count, n - 1);
   if (count <= 0) return {};
@@ -125,23 +124,20 @@ std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::
       Search(t, q, 1, 0, n);
     }
   };
-  const int32_t threads = n < 50000 ? 1 : std::max<int32_t>(1, std::min<int32_t>(SolverThreadCount(), 16));
-  std::vector<std::thread> pool;
-  for (int32_t k = 1; k < threads; ++k)
-    pool.emplace_back(queryRange, static_cast<int32_t>(int64_t{n} * k / threads),
-                      static_cast<int32_t>(int64_t{n} * (k + 1) / threads));
-  queryRange(0, static_cast<int32_t>(n / threads));
-  for (std::thread& th : pool) th.join();
+  const int32_t parts = n < 50000 ? 1 : std::max<int32_t>(1, std::min<int32_t>(threads, 16));
+  RunOnThreads(parts, [&queryRange, n, parts](int32_t k) {
+    queryRange(static_cast<int32_t>(int64_t{n} * k / parts), static_cast<int32_t>(int64_t{n} * (k + 1) / parts));
+  });
   return near;
 }
 
 std::vector<int32_t> QuadrantNeighbours(const std::vector<double>& x, const std::vector<double>& y,
-                                        int32_t count, int32_t pool) {
+                                        int32_t count, int32_t pool, int32_t threads) {
   const int32_t n = static_cast<int32_t>(x.size());
   count = std::min(count, n - 1);
   pool = std::min(std::max(pool, count), n - 1);
   if (count <= 0) return {};
-  const std::vector<int32_t> nearest = NearestNeighbours(x, y, pool);
+  const std::vector<int32_t> nearest = NearestNeighbours(x, y, pool, threads);
   std::vector<int32_t> near(static_cast<size_t>(n) * count);
   std::vector<uint8_t> picked(pool);
   for (int32_t id = 0; id < n; ++id) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "improve/SearchInternals.h"
+#include "solver/Threads.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -80,7 +81,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   data.First = 0;
   data.Last = data.N - 1;
   data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
-  data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool);
+  data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool, ThreadsFor(options.Threads));
   control.Scale = static_cast<double>(scale);
 
   std::vector<int32_t> order;

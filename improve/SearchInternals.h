@@ -107,15 +107,17 @@ class ArrayTour {
 };
 
 // Candidate lists: for every point its `count` nearest other points (fewer
-// when there are fewer points), nearest first, ties in a fixed order.
+// when there are fewer points), nearest first, ties in a fixed order. Large
+// sets are searched on up to `threads` threads; the lists are the same on
+// any number.
 std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::vector<double>& y,
-                                       int32_t count);
+                                       int32_t count, int32_t threads);
 // `count` candidates per point from its `pool` nearest: first up to two in
 // each quadrant around it, nearest first, then the nearest of the others;
 // listed nearest first. Points in a dense cluster then still reach across
 // to the next cluster.
 std::vector<int32_t> QuadrantNeighbours(const std::vector<double>& x, const std::vector<double>& y,
-                                        int32_t count, int32_t pool);
+                                        int32_t count, int32_t pool, int32_t threads);
 
 // Improves the cycle 0, 1, ..., N-1 (closed by the fixed edge for an open
 // path): local search, then perturbations as the control says. Returns the

@@ -4,51 +4,11 @@
 // passes spread whole segments over the threads instead.
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "solver/Threads.h"
 #include "solver/Workspace.h"
 
 extern int32_t ParallelLoopMin;  // loops shorter than this stay on one thread; tests lower it
-
-// Runs job(t) for every t in [0, count): job 0 on the caller's thread, the
-// others on helper threads where they can be made and on the caller where
-// not. Every thread is joined before anything is thrown, and the first
-// exception (in job order) is rethrown on the caller: a throw that left a
-// joinable std::thread behind would end the program.
-template <typename Job>
-void RunOnThreads(int32_t count, Job job) {
-  std::vector<std::exception_ptr> errors(count);
-  std::vector<std::thread> helpers;
-  helpers.reserve(count > 0 ? count - 1 : 0);
-  int32_t made = 1;
-  try {
-    for (; made < count; ++made)
-      helpers.emplace_back([&job, &errors, made] {
-        try {
-          UseExtendedPrecision();
-          job(made);
-        } catch (...) {
-          errors[made] = std::current_exception();
-        }
-      });
-  } catch (const std::system_error&) {
-    // No more threads to be had: this thread does the jobs left over.
-  } catch (const std::bad_alloc&) {
-  }
-  try {
-    job(0);
-    for (int32_t t = made; t < count; ++t) job(t);
-  } catch (...) {
-    errors[0] = std::current_exception();
-  }
-  for (std::thread& h : helpers) h.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
-}
 
 // How many chunks ParallelFor cuts a loop of count steps into.
 inline int32_t ParallelChunks(const SolverWorkspace& w, int32_t count) {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <new>
-#include <thread>
 
 #include "solver/Parallel.h"
 #include "solver/Workspace.h"
@@ -97,11 +96,7 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
 }
 }  // namespace
 
-int32_t SolverThreadCount() {
-  if (SolverThreads > 0) return SolverThreads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int32_t>(std::min(cores, 64u));
-}
+int32_t SolverThreadCount() { return ThreadsFor(SolverThreads); }
 
 void SolveRoute() {
   // K is read here alone: every split of this solve takes it from its workspace.

@@ -16,6 +16,7 @@
 #include "improve/Improve.h"
 #include "improve/ImprovePath.h"
 #include "improve/Metric.h"
+#include "solver/Threads.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -232,20 +233,23 @@ TEST(ImproveTest, SeededKicksRepeatAndNeverLengthen) {
 }
 
 // Large sets look up their candidates on several threads; the route must
-// not depend on how many.
+// not depend on how many, nor on whether any thread could be started.
 TEST(ImproveTest, SameRouteAtAnyThreadCount) {
   Load(RandomPoints(60000, 31));
   const std::vector<int32_t> input = StripRoute();
   ImproveOptions options;
   options.Kicks = 1000;
-  std::vector<int32_t> one = input, three = input;
-  SolverThreads = 1;
-  ImproveRoute(one, options);
-  SolverThreads = 3;
-  ImproveRoute(three, options);
-  SolverThreads = 0;
+  std::vector<int32_t> one = input, three = input, refused = input;
+  options.Threads = 1;
+  ImprovePath(one, options);
+  options.Threads = 3;
+  ImprovePath(three, options);
+  RefuseThreadStart = [] { return true; };
+  ImprovePath(refused, options);
+  RefuseThreadStart = nullptr;
   ExpectValid(one, input);
   EXPECT_EQ(one, three);
+  EXPECT_EQ(one, refused) << "no thread started";
 }
 
 // The progress hook hears the final length, and no more than it should.
@@ -503,9 +507,9 @@ Extended TourLength(const std::vector<int32_t>& route, bool closed) {
   return total;
 }
 
-// With 1, 2 and 3 threads the cut route is valid, shorter, and the same
-// route every time: the cut and each stretch's seed and kicks depend on the
-// route alone.
+// With 1, 2 and 3 threads, and with every thread start refused, the cut
+// route is valid, shorter, and the same route every time: the cut and each
+// stretch's seed and kicks depend on the route alone.
 TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
   Load(RandomPoints(4000, 41));
   const std::vector<int32_t> input = StripRoute(NodeCount, 3);
@@ -530,6 +534,15 @@ TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
           EXPECT_EQ(route, first) << threads << " threads";
         }
       }
+      // Every thread start refused: the calling thread does all the work.
+      static int refusals;
+      refusals = 0;
+      RefuseThreadStart = [] { return ++refusals > 0; };
+      std::vector<int32_t> refused = input;
+      EXPECT_EQ(ImproveRoute(refused, options), ImproveOutcome::Finished);
+      RefuseThreadStart = nullptr;
+      EXPECT_GT(refusals, 0);
+      EXPECT_EQ(refused, first) << "no thread started";
     }
   }
 }
