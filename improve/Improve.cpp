@@ -24,11 +24,11 @@ namespace {
 // keeps the search from the nodes on either side of it, so stretches are
 // as long as the balance between threads allows: a route of 10^5 nodes
 // makes four, one of 10^6 or more makes sixteen.
-constexpr int32_t SegmentNodes = 25000;
-constexpr int32_t MaxSegments = 16;
+constexpr int32_t StretchNodes = 25000;
+constexpr int32_t MaxStretches = 16;
 // The shortest stretch a run by time cuts a route into to keep every thread
 // busy (see ImproveRoute).
-constexpr int32_t TimedSegmentNodes = 5000;
+constexpr int32_t TimedStretchNodes = 5000;
 // Cuts of the route: the first from its start, the second with the seams
 // moved by half a stretch. A third cut (seams moved by a quarter) gave no
 // shorter route at 10^6 nodes with 320000 kicks (711.55 against 711.49)
@@ -42,7 +42,7 @@ constexpr int32_t FirstRoundShares = 2;
 // tour that mends the seams the cuts left.
 constexpr double ClosingShare = 0.1;
 
-struct TSegment {
+struct TStretch {
   int64_t Start = 0;  // route position of the first node (a closed tour wraps)
   int32_t Edges = 0;  // nodes - 1
   uint64_t Seed = 0;
@@ -65,7 +65,7 @@ int64_t Share(int64_t total, int64_t part, int64_t whole) {
 // equal size, its seams moved by a fraction of a stretch (0, 1/2, 1/4, 3/4,
 // ...). An open route keeps its two ends as seams, so a moved cut has a
 // short stretch at either end; a closed tour's stretches wrap round.
-std::vector<TSegment> Cut(int64_t nodes, bool closed, int32_t count, int32_t r) {
+std::vector<TStretch> CutRoute(int64_t nodes, bool closed, int32_t count, int32_t r) {
   const int64_t edges = closed ? nodes : nodes - 1;
   double fraction = 0;
   for (int32_t bits = r, scale = 2; bits > 0; bits >>= 1, scale *= 2)
@@ -78,10 +78,10 @@ std::vector<TSegment> Cut(int64_t nodes, bool closed, int32_t count, int32_t r) 
     seams.push_back(closed ? at : std::min(at, edges));
   }
   if (!closed && seams.back() < edges) seams.push_back(edges);
-  std::vector<TSegment> cut;
+  std::vector<TStretch> cut;
   for (size_t j = 0; j + 1 < seams.size(); ++j)
     if (seams[j + 1] > seams[j]) {
-      TSegment s;
+      TStretch s;
       s.Start = seams[j] % nodes;
       s.Edges = static_cast<int32_t>(seams[j + 1] - seams[j]);
       cut.push_back(s);
@@ -93,7 +93,7 @@ std::vector<TSegment> Cut(int64_t nodes, bool closed, int32_t count, int32_t r) 
 struct TRound {
   std::vector<int32_t>* Route = nullptr;
   const ImproveOptions* Options = nullptr;
-  std::vector<TSegment> Segments;  // largest first, so the threads end together
+  std::vector<TStretch> Stretches;  // largest first, so the threads end together
   std::atomic<size_t> Next{0};
   SteadyClock::time_point End;  // time mode: when the round's time is up
   bool Timed = false;           // each stretch gets a share of the time left
@@ -109,7 +109,7 @@ struct TRound {
   std::exception_ptr Error;
 };
 
-void ImproveSegment(TRound& round, const TSegment& s, std::vector<int32_t>& path) {
+void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path) {
   const std::vector<int32_t>& route = *round.Route;
   const ImproveOptions& options = *round.Options;
   const int64_t n = static_cast<int64_t>(route.size());
@@ -136,7 +136,7 @@ void ImproveSegment(TRound& round, const TSegment& s, std::vector<int32_t>& path
       // This stretch's part of the CPU time left in the round, by its size.
       const double remaining = std::chrono::duration<double>(round.End - now).count();
       if (remaining <= 0) return;
-      const double busy = static_cast<double>(std::min<int64_t>(round.Threads, round.Segments.size()));
+      const double busy = static_cast<double>(std::min<int64_t>(round.Threads, round.Stretches.size()));
       o.Seconds =
           std::min(remaining, remaining * busy * s.Edges / static_cast<double>(std::max<int64_t>(left, 1)));
       if (!(o.Seconds > 0)) return;
@@ -162,7 +162,7 @@ void Work(TRound& round) {
   std::vector<int32_t> path;
   for (;;) {
     const size_t i = round.Next.fetch_add(1);
-    if (i >= round.Segments.size()) return;
+    if (i >= round.Stretches.size()) return;
     bool skip;
     {
       std::lock_guard<std::mutex> guard(round.Lock);
@@ -171,7 +171,7 @@ void Work(TRound& round) {
     }
     if (!skip) {
       try {
-        ImproveSegment(round, round.Segments[i], path);
+        ImproveStretch(round, round.Stretches[i], path);
       } catch (...) {
         std::lock_guard<std::mutex> guard(round.Lock);
         if (!round.Error) round.Error = std::current_exception();
@@ -188,7 +188,7 @@ void Work(TRound& round) {
 // started). Rethrows the first error a stretch threw, after every thread
 // is joined.
 void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
-  for (const TSegment& s : round.Segments) round.EdgesLeft += s.Edges;
+  for (const TStretch& s : round.Stretches) round.EdgesLeft += s.Edges;
   RunOnThreads(round.Threads + 1, [&round, baseLength, start](int32_t t) {
     if (t > 0) {
       Work(round);
@@ -196,9 +196,9 @@ void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
     }
     const ImproveOptions& options = *round.Options;
     std::unique_lock<std::mutex> lock(round.Lock);
-    while (round.Finished < round.Segments.size()) {
+    while (round.Finished < round.Stretches.size()) {
       round.Done.wait_for(lock, std::chrono::milliseconds(100));
-      if (options.Progress && round.Finished < round.Segments.size())
+      if (options.Progress && round.Finished < round.Stretches.size())
         options.Progress(SecondsSince(start), static_cast<double>(baseLength + round.Change));
     }
   });
@@ -211,17 +211,17 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   const int64_t n = static_cast<int64_t>(route.size());
   const int64_t edges = std::max<int64_t>(options.Closed ? n : n - 1, 0);
   int32_t count =
-      static_cast<int32_t>(options.SegmentNodes > 0 ? edges / std::max(options.SegmentNodes, 4)
-                                                    : std::min<int64_t>(edges / SegmentNodes, MaxSegments));
+      static_cast<int32_t>(options.StretchNodes > 0 ? edges / std::max(options.StretchNodes, 4)
+                                                    : std::min<int64_t>(edges / StretchNodes, MaxStretches));
   const int32_t threads = ThreadsFor(options.Threads);
   // A run by time gains from every thread even on a shorter route: on
   // usa13509, two stretches reached +0.74% in 1 s and +0.62% in 3 s where
-  // one reached +0.89% and +0.69%. Stretches below TimedSegmentNodes lose
+  // one reached +0.89% and +0.69%. Stretches below TimedStretchNodes lose
   // more at their seams than the second thread wins (fnl4461 in halves:
   // +1.06% in 1 s against +0.58% whole). A run by count keeps its cut, so
   // that its route does not depend on the thread count.
-  if (options.SegmentNodes <= 0 && options.Kicks < 0 && options.Seconds > 0)
-    count = std::max(count, static_cast<int32_t>(std::min<int64_t>(edges / TimedSegmentNodes, threads)));
+  if (options.StretchNodes <= 0 && options.Kicks < 0 && options.Seconds > 0)
+    count = std::max(count, static_cast<int32_t>(std::min<int64_t>(edges / TimedStretchNodes, threads)));
   if (count < 2) return ImprovePath(route, options);
 
   UseExtendedPrecision();
@@ -244,8 +244,8 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     TRound round;
     round.Route = &route;
     round.Options = &options;
-    round.Segments = Cut(n, options.Closed, count, r);
-    round.Threads = std::min<int32_t>(threads, static_cast<int32_t>(round.Segments.size()));
+    round.Stretches = CutRoute(n, options.Closed, count, r);
+    round.Threads = std::min<int32_t>(threads, static_cast<int32_t>(round.Stretches.size()));
     round.Timed = timed;
     round.End = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
                             roundSeconds * (sharesDone + roundShares) / shares));
@@ -256,16 +256,16 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
                                        : -1;
     int64_t edgesBefore = 0;
     const int64_t roundEdges = edges;
-    for (size_t j = 0; j < round.Segments.size(); ++j) {
-      TSegment& s = round.Segments[j];
+    for (size_t j = 0; j < round.Stretches.size(); ++j) {
+      TStretch& s = round.Stretches[j];
       s.Seed = Mix(options.Seed ^ Mix((static_cast<uint64_t>(r) << 32) + j));
       if (byCount)
         s.Kicks =
             Share(roundKicks, edgesBefore + s.Edges, roundEdges) - Share(roundKicks, edgesBefore, roundEdges);
       edgesBefore += s.Edges;
     }
-    std::stable_sort(round.Segments.begin(), round.Segments.end(),
-                     [](const TSegment& a, const TSegment& b) { return a.Edges > b.Edges; });
+    std::stable_sort(round.Stretches.begin(), round.Stretches.end(),
+                     [](const TStretch& a, const TStretch& b) { return a.Edges > b.Edges; });
     RunRound(round, static_cast<double>(length), start);
     length += round.Change;
     sharesDone += roundShares;

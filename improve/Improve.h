@@ -35,7 +35,7 @@ struct ImproveOptions {
   int32_t Threads = 0;
   // Nodes a stretch of a long route holds; 0: the driver's own size. Tests
   // set it low to cut small routes.
-  int32_t SegmentNodes = 0;
+  int32_t StretchNodes = 0;
 };
 
 // How a run ended: it did all it meant to, its time ran out, or Stop cut it.

@@ -242,7 +242,7 @@ class TSearch {
     return true;
   }
 
-  // A double bridge on a short stretch: after a random node a, the runs
+  // A double bridge close by: after a random node a, the runs
   // B, C and D (up to KickRun nodes each) come back in the order D C B,
   // each still facing forward. Its four exchanges form two separate
   // alternating cycles, so no single sequential move of the search undoes it.

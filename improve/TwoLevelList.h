@@ -1,7 +1,7 @@
 #pragma once
 // A cyclic tour whose reversals cost O(sqrt n): the cycle is a ring of
-// segments of about sqrt(n) nodes, each with a reverse bit. Reversing a path
-// splits the segments at its two ends, reverses the run of whole segments
+// blocks of about sqrt(n) nodes, each with a reverse bit. Reversing a path
+// splits the blocks at its two ends, reverses the run of whole blocks
 // between them (their order and their bits) and merges pieces that came
 // out too small. At 10^6 nodes a reversal touches some thousands of entries
 // instead of up to half a million array positions.
@@ -14,15 +14,15 @@ class TwoLevelList {
   // ids 0..order.size()-1; groupSize 0 picks about sqrt(n).
   void Init(const std::vector<int32_t>& order, int32_t groupSize = 0);
 
-  int32_t Size() const { return static_cast<int32_t>(SegOf.size()); }
+  int32_t Size() const { return static_cast<int32_t>(BlockOf.size()); }
   int32_t Next(int32_t id) const {
-    const Segment& s = Segs[SegOf[id]];
+    const Block& s = Blocks[BlockOf[id]];
     const int32_t last = static_cast<int32_t>(s.Items.size()) - 1;
     if (s.Reversed) return Idx[id] > 0 ? s.Items[Idx[id] - 1] : FirstOf(Ring[NextRank(s.Rank)]);
     return Idx[id] < last ? s.Items[Idx[id] + 1] : FirstOf(Ring[NextRank(s.Rank)]);
   }
   int32_t Prev(int32_t id) const {
-    const Segment& s = Segs[SegOf[id]];
+    const Block& s = Blocks[BlockOf[id]];
     const int32_t last = static_cast<int32_t>(s.Items.size()) - 1;
     if (s.Reversed) return Idx[id] < last ? s.Items[Idx[id] + 1] : LastOf(Ring[PrevRank(s.Rank)]);
     return Idx[id] > 0 ? s.Items[Idx[id] - 1] : LastOf(Ring[PrevRank(s.Rank)]);
@@ -37,35 +37,39 @@ class TwoLevelList {
   void Reverse(int32_t from, int32_t to);
   // The ids forward from start.
   std::vector<int32_t> Order(int32_t start) const;
-  // Every segment within its size bounds, ranks and indices consistent (tests).
+  // Every block within its size bounds, ranks and indices consistent (tests).
   bool Consistent() const;
 
  private:
-  struct Segment {
-    std::vector<int32_t> Items;  // ids in the segment's own order
+  struct Block {
+    std::vector<int32_t> Items;  // ids in the block's own order
     bool Reversed = false;       // the tour walks Items backwards
     int32_t Rank = 0;            // place in Ring
   };
-  std::vector<Segment> Segs;
-  std::vector<int32_t> FreeSegs;
-  std::vector<int32_t> Ring;  // segment ids in tour order
-  std::vector<int32_t> SegOf, Idx;
+  std::vector<Block> Blocks;
+  std::vector<int32_t> FreeBlocks;
+  std::vector<int32_t> Ring;  // block ids in tour order
+  std::vector<int32_t> BlockOf, Idx;
   int32_t Group = 1;
 
   int32_t NextRank(int32_t r) const { return r + 1 == static_cast<int32_t>(Ring.size()) ? 0 : r + 1; }
   int32_t PrevRank(int32_t r) const { return r == 0 ? static_cast<int32_t>(Ring.size()) - 1 : r - 1; }
-  int32_t FirstOf(int32_t s) const { return Segs[s].Reversed ? Segs[s].Items.back() : Segs[s].Items.front(); }
-  int32_t LastOf(int32_t s) const { return Segs[s].Reversed ? Segs[s].Items.front() : Segs[s].Items.back(); }
-  // Place of an id within its segment in tour order.
+  int32_t FirstOf(int32_t s) const {
+    return Blocks[s].Reversed ? Blocks[s].Items.back() : Blocks[s].Items.front();
+  }
+  int32_t LastOf(int32_t s) const {
+    return Blocks[s].Reversed ? Blocks[s].Items.front() : Blocks[s].Items.back();
+  }
+  // Place of an id within its block in tour order.
   int32_t Place(int32_t id) const {
-    const Segment& s = Segs[SegOf[id]];
+    const Block& s = Blocks[BlockOf[id]];
     return s.Reversed ? static_cast<int32_t>(s.Items.size()) - 1 - Idx[id] : Idx[id];
   }
-  int64_t Key(int32_t id) const { return (int64_t{Segs[SegOf[id]].Rank} << 32) + Place(id); }
+  int64_t Key(int32_t id) const { return (int64_t{Blocks[BlockOf[id]].Rank} << 32) + Place(id); }
 
-  int32_t NewSegment();
+  int32_t NewBlock();
   void Rerank(int32_t fromRank);
-  void ReverseInSegment(int32_t s, int32_t from, int32_t to);
+  void ReverseInBlock(int32_t s, int32_t from, int32_t to);
   void SwapAlong(int32_t from, int32_t to, int32_t count);
   void SplitAt(int32_t s, int32_t place);
   void MergeWithNext(int32_t s);

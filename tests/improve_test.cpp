@@ -487,7 +487,7 @@ TEST(ImprovePathTest, LargeSetsOnTheTwoLevelList) {
 }  // namespace
 
 // The driver for every core: a route long enough to be cut into stretches
-// (lowered with SegmentNodes so the sets stay small) on several threads.
+// (lowered with StretchNodes so the sets stay small) on several threads.
 namespace {
 
 // Rows across the square, left to right: long, but with its moves nearby,
@@ -517,7 +517,7 @@ TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
     for (const int64_t kicks : {int64_t{-1}, int64_t{3000}}) {
       SCOPED_TRACE(std::string(closed ? "closed" : "open") + (kicks < 0 ? "" : " with kicks"));
       ImproveOptions options;
-      options.SegmentNodes = 500;
+      options.StretchNodes = 500;
       options.Kicks = kicks;
       options.Seed = 7;
       options.Closed = closed;
@@ -556,7 +556,7 @@ TEST(ImproveParallelTest, DegenerateInputsCutIntoStretches) {
       Load(c.Pts);
       const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
       ImproveOptions options;
-      options.SegmentNodes = 5;
+      options.StretchNodes = 5;
       options.Kicks = 200;
       options.Closed = closed;
       std::vector<int32_t> one = input, three = input;
@@ -581,7 +581,7 @@ TEST(ImproveParallelTest, StopEndsEveryThreadWithAValidRoute) {
     std::atomic<bool> stop{delayMs < 0};
     ImproveOptions options;
     options.Seconds = 60;  // only the stop ends it
-    options.SegmentNodes = 2000;
+    options.StretchNodes = 2000;
     options.Threads = 2;
     options.Stop = &stop;
     std::vector<int32_t> route = input;
@@ -607,7 +607,7 @@ TEST(ImproveParallelTest, ProgressReportsFinalLengthOfCutRoute) {
   Load(RandomPoints(3000, 47));
   std::vector<int32_t> route = StripRoute(NodeCount, 4);
   ImproveOptions options;
-  options.SegmentNodes = 400;
+  options.StretchNodes = 400;
   options.Kicks = 500;
   options.Progress = Record;
   Reports = 0;

@@ -1,6 +1,6 @@
 // The improver's tours against a plain array on random reversals: the same
 // cycle (up to the direction it is walked in), the same answers to Between,
-// and for the two-level list its segments within their bounds throughout.
+// and for the two-level list its blocks within their bounds throughout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +67,7 @@ void ExpectSameCycle(const TTour& tour, const PlainCycle& plain, Lcg& g) {
 struct ReversalCase {
   std::string Name;
   int32_t N;
-  int32_t Group;  // the list's segment size; 0: its own choice
+  int32_t Group;  // the list's block size; 0: its own choice
   int32_t Steps;
   int32_t MaxPath;  // longest path reversed; 0: any
 };
@@ -78,10 +78,10 @@ const std::vector<ReversalCase> ReversalCases = {
     {"three nodes", 3, 1, 50, 0},
     {"ten nodes in pairs", 10, 2, 400, 0},
     {"hundred nodes in threes", 100, 3, 2000, 0},
-    {"hundred nodes, default segments", 100, 0, 2000, 0},
+    {"hundred nodes, default blocks", 100, 0, 2000, 0},
     {"thousand nodes, short paths", 1000, 0, 3000, 20},
     {"thousand nodes, any paths", 1000, 0, 3000, 0},
-    {"thousand nodes, single segment", 1000, 4000, 500, 0},
+    {"thousand nodes, single block", 1000, 4000, 500, 0},
 };
 
 template <class TTour>
