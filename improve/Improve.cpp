@@ -15,6 +15,7 @@
 
 #include "improve/ImprovePath.h"
 #include "improve/Metric.h"
+#include "improve/SplitMix.h"
 #include "solver/Clock.h"
 #include "solver/Threads.h"
 #include "solver/Unit1.h"
@@ -48,13 +49,6 @@ struct TStretch {
   uint64_t Seed = 0;
   int64_t Kicks = -1;
 };
-
-uint64_t Mix(uint64_t z) {
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 
 // part * total / whole without overflow for any count a caller may give.
 int64_t Share(int64_t total, int64_t part, int64_t whole) {
@@ -258,7 +252,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     const int64_t roundEdges = edges;
     for (size_t j = 0; j < round.Stretches.size(); ++j) {
       TStretch& s = round.Stretches[j];
-      s.Seed = Mix(options.Seed ^ Mix((static_cast<uint64_t>(r) << 32) + j));
+      s.Seed = SplitMix(options.Seed ^ SplitMix((static_cast<uint64_t>(r) << 32) + j));
       if (byCount)
         s.Kicks =
             Share(roundKicks, edgesBefore + s.Edges, roundEdges) - Share(roundKicks, edgesBefore, roundEdges);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "improve/SearchInternals.h"
+#include "improve/SplitMix.h"
 #include "improve/TwoLevelList.h"
 
 namespace {
@@ -25,13 +26,6 @@ constexpr uint32_t StepsPerLook = 64;
 // gave as short routes in a second as 8, at more perturbations.
 constexpr int32_t Breadth3 = 5;
 
-inline uint64_t NextRandom(uint64_t& s) {
-  // splitmix64: small, fast and the same on every build.
-  uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 inline int32_t RandomBelow(uint64_t& s, int32_t bound) {
   return static_cast<int32_t>(NextRandom(s) % static_cast<uint64_t>(bound));
 }
