@@ -5,6 +5,7 @@
 // a 2-opt exchange, so one undo log serves all of them.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -30,46 +31,77 @@ inline int32_t RandomBelow(uint64_t& s, int32_t bound) {
   return static_cast<int32_t>(NextRandom(s) % static_cast<uint64_t>(bound));
 }
 
-// A sequential move from t1: kind 1 is a 2-opt move, 2 two 2-opt moves in a
-// row from t1, 3 and 4 the 3-opt moves whose first exchange alone would
-// split the tour (3 moves two runs past each other, 4 also turns both).
+// The sequential moves from t1, each drawn with the tour running left to
+// right the way the search walks (Next, or Prev in BestFrom<1>): `..` is a
+// run of the tour, `-` an edge, and a run's ends trade places when the move
+// turns it. Every move removes the edge t1-t2 and adds one back to t1 last,
+// and each is made of 2-opt exchanges (see Apply), so one undo log serves all.
+enum class MoveKind : uint8_t {
+  None,
+  // t4 before t3.
+  //   before  t1-t2 .. t4-t3
+  //   after   t1-t4 .. t2-t3        removed t1-t2 t4-t3, added t2-t3 t4-t1
+  TwoOpt,
+  // A TwoOpt, then a second one from its new edge t4-t1.
+  //   between t1-t4 .. t6-t5
+  //   after   t1-t6 .. t4-t5        removed t1-t2 t4-t3 t6-t5,
+  //                                 added t2-t3 t4-t5 t6-t1
+  TwoOptTwice,
+  // t4 after t3, t6 after t5, t5 on t2..t3: the runs t2..t5 and t6..t3
+  // trade places, each still facing forward.
+  //   before  t1-t2 .. t5-t6 .. t3-t4
+  //   after   t1-t6 .. t3-t2 .. t5-t4   removed t1-t2 t5-t6 t3-t4,
+  //                                     added t2-t3 t4-t5 t6-t1
+  SwapRuns,
+  // t4 after t3, t6 before t5, t5 on t2..t3: the runs t2..t6 and t5..t3
+  // keep their places and both turn.
+  //   before  t1-t2 .. t6-t5 .. t3-t4
+  //   after   t1-t6 .. t2-t3 .. t5-t4   removed t1-t2 t6-t5 t3-t4,
+  //                                     added t2-t3 t4-t5 t6-t1
+  TurnRuns,
+};
+
+// The ends a move of that kind names in TMove::T (t1..t4 or t1..t6).
+constexpr int EndsOf(MoveKind kind) { return kind == MoveKind::TwoOpt ? 4 : 6; }
+
 struct TMove {
-  int Kind = 0;
+  MoveKind Kind = MoveKind::None;
   double Gain = 0;
-  std::array<int32_t, 6> T{};
+  std::array<int32_t, 6> T{};  // t1..t6 as the move's picture names them
 };
 
 template <class TTour>
 class TSearch {
  public:
-  TSearch(const TImproveData& data, const TImproveControl& control) : D(data), C(control) {}
+  TSearch(const TImproveData& data, const TImproveControl& control) : Data(data), Control(control) {}
 
   ImproveOutcome Run(std::vector<int32_t>& order) {
-    std::vector<int32_t> identity(D.N);
-    for (int32_t i = 0; i < D.N; ++i) identity[i] = i;
+    std::vector<int32_t> identity(Data.N);
+    for (int32_t i = 0; i < Data.N; ++i) identity[i] = i;
     Tour.Init(identity);
-    Queue.assign(static_cast<size_t>(D.N) + 1, 0);
-    Queued.assign(D.N, 0);
+    Queue.assign(static_cast<size_t>(Data.N) + 1, 0);
+    Queued.assign(Data.N, 0);
     Length = 0;
-    for (int32_t i = 0; i + 1 < D.N; ++i) Length += D.Dist(i, i + 1);
-    if (!D.HasFixedEdge) Length += D.Dist(D.N - 1, 0);
-    for (int32_t i = 0; i < D.N; ++i) Enqueue(i);
+    for (int32_t i = 0; i + 1 < Data.N; ++i) Length += Data.Dist(i, i + 1);
+    if (!Data.HasFixedEdge) Length += Data.Dist(Data.N - 1, 0);
+    for (int32_t i = 0; i < Data.N; ++i) Enqueue(i);
 
     ImproveOutcome outcome = ImproveOutcome::Finished;
     if (!LocalSearch()) {
       outcome = Cut;
-    } else if (C.Kicks >= 0 || C.Seconds > 0) {
+    } else if (Control.Kicks >= 0 || Control.Seconds > 0) {
       outcome = Kicks();
     }
-    order = Tour.Order(D.First);
+    order = Tour.Order(Data.First);
     // An open path leaves First away from Last.
-    if (D.HasFixedEdge && D.N > 1 && order[1] == D.Last) std::reverse(order.begin() + 1, order.end());
+    if (Data.HasFixedEdge && Data.N > 1 && order[1] == Data.Last)
+      std::reverse(order.begin() + 1, order.end());
     return outcome;
   }
 
  private:
-  const TImproveData& D;
-  const TImproveControl& C;
+  const TImproveData& Data;
+  const TImproveControl& Control;
   TTour Tour;
   double Length = 0;
   std::vector<int32_t> Queue;  // ring buffer of N + 1
@@ -85,22 +117,22 @@ class TSearch {
     if (Queued[id]) return;
     Queued[id] = 1;
     Queue[QueueTail] = id;
-    if (++QueueTail == D.N + 1) QueueTail = 0;
+    if (++QueueTail == Data.N + 1) QueueTail = 0;
   }
 
   // True when the run must end now; reports progress when due.
   bool Due() {
-    if (C.Stop && C.Stop->load(std::memory_order_relaxed)) {
+    if (Control.Stop && Control.Stop->load(std::memory_order_relaxed)) {
       Cut = ImproveOutcome::Stopped;
       return true;
     }
-    const double elapsed = SecondsSince(C.Start);
-    if (C.Progress && elapsed >= NextReport) {
+    const double elapsed = SecondsSince(Control.Start);
+    if (Control.Progress && elapsed >= NextReport) {
       NextReport = elapsed + 0.1;
-      C.Progress(elapsed, Length * C.Scale);
+      Control.Progress(elapsed, Length * Control.Scale);
     }
-    if (C.Seconds > 0 && elapsed >= C.Seconds) {
-      Cut = C.Kicks >= 0 ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
+    if (Control.Seconds > 0 && elapsed >= Control.Seconds) {
+      Cut = Control.Kicks >= 0 ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
       return true;
     }
     return false;
@@ -123,10 +155,10 @@ class TSearch {
     Logging = true;
   }
 
-  const int32_t* NearOf(int32_t id) const { return &D.Near[static_cast<size_t>(id) * D.NearCount]; }
+  const int32_t* NearOf(int32_t id) const { return &Data.Near[static_cast<size_t>(id) * Data.NearCount]; }
 
-  static void Consider(TMove& best, int kind, double gain, int32_t t1, int32_t t2, int32_t t3, int32_t t4,
-                       int32_t t5 = 0, int32_t t6 = 0) {
+  static void Consider(TMove& best, MoveKind kind, double gain, int32_t t1, int32_t t2, int32_t t3,
+                       int32_t t4, int32_t t5 = 0, int32_t t6 = 0) {
     if (gain > best.Gain) best = {kind, gain, {t1, t2, t3, t4, t5, t6}};
   }
 
@@ -137,34 +169,35 @@ class TSearch {
     auto between = [this](int32_t a, int32_t b, int32_t c) {
       return Dir == 0 ? Tour.Between(a, b, c) : Tour.Between(c, b, a);
     };
-    const int32_t breadth = std::min(Breadth3, D.NearCount);
+    const int32_t breadth = std::min(Breadth3, Data.NearCount);
     const int32_t t2 = succ(t1);
-    if (D.Fixed(t1, t2)) return;
-    const double g1 = D.Dist(t1, t2);
+    if (Data.Fixed(t1, t2)) return;
+    const double g1 = Data.Dist(t1, t2);
     const int32_t t2Succ = succ(t2);
     const int32_t* near2 = NearOf(t2);
-    for (int32_t k = 0; k < D.NearCount; ++k) {
+    for (int32_t k = 0; k < Data.NearCount; ++k) {
       const int32_t t3 = near2[k];
-      const double g1b = g1 - D.Dist(t2, t3);
-      if (g1b <= D.MinGain) break;
+      const double g1b = g1 - Data.Dist(t2, t3);
+      if (g1b <= Data.MinGain) break;
       if (t3 == t1 || t3 == t2Succ) continue;
       // t4 before t3: the exchange closes to a tour (2-opt), and from the
       // new edge t1-t4 a second 2-opt may follow.
       {
         const int32_t t4 = pred(t3);
-        if (!D.Fixed(t3, t4)) {
-          const double g2 = g1b + D.Dist(t3, t4);
-          Consider(best, 1, g2 - D.Dist(t4, t1), t1, t2, t3, t4);
+        if (!Data.Fixed(t3, t4)) {
+          const double g2 = g1b + Data.Dist(t3, t4);
+          Consider(best, MoveKind::TwoOpt, g2 - Data.Dist(t4, t1), t1, t2, t3, t4);
           const int32_t t4Next = pred(t4);  // t4's successor once t2..t4 is turned
           const int32_t* near4 = NearOf(t4);
           for (int32_t m = 0; m < breadth; ++m) {
             const int32_t t5 = near4[m];
-            const double g2b = g2 - D.Dist(t4, t5);
-            if (g2b <= D.MinGain) break;
+            const double g2b = g2 - Data.Dist(t4, t5);
+            if (g2b <= Data.MinGain) break;
             if (t5 == t1 || t5 == t3 || t5 == t4Next) continue;
             const int32_t t6 = between(t2, t5, t4) ? succ(t5) : pred(t5);
-            if (D.Fixed(t5, t6)) continue;
-            Consider(best, 2, g2b + D.Dist(t5, t6) - D.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+            if (Data.Fixed(t5, t6)) continue;
+            Consider(best, MoveKind::TwoOptTwice, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4,
+                     t5, t6);
           }
         }
       }
@@ -172,49 +205,53 @@ class TSearch {
       // third exchange inside it joins the pieces again.
       {
         const int32_t t4 = succ(t3);
-        if (D.Fixed(t3, t4)) continue;
-        const double g2 = g1b + D.Dist(t3, t4);
+        if (Data.Fixed(t3, t4)) continue;
+        const double g2 = g1b + Data.Dist(t3, t4);
         const int32_t* near4 = NearOf(t4);
         for (int32_t m = 0; m < breadth; ++m) {
           const int32_t t5 = near4[m];
-          const double g2b = g2 - D.Dist(t4, t5);
-          if (g2b <= D.MinGain) break;
+          const double g2b = g2 - Data.Dist(t4, t5);
+          if (g2b <= Data.MinGain) break;
           if (t5 == t4 || !between(t2, t5, t3)) continue;
           if (t5 != t3) {
             const int32_t t6 = succ(t5);
-            if (!D.Fixed(t5, t6))
-              Consider(best, 3, g2b + D.Dist(t5, t6) - D.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+            if (!Data.Fixed(t5, t6))
+              Consider(best, MoveKind::SwapRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4,
+                       t5, t6);
           }
           if (t5 != t2) {
             const int32_t t6 = pred(t5);
-            if (!D.Fixed(t5, t6))
-              Consider(best, 4, g2b + D.Dist(t5, t6) - D.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+            if (!Data.Fixed(t5, t6))
+              Consider(best, MoveKind::TurnRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4,
+                       t5, t6);
           }
         }
       }
     }
   }
 
+  // Makes the move as 2-opt exchanges; each Move2(a, b, c, d) below swaps
+  // edges a-b and c-d for a-c and b-d.
   void Apply(const TMove& m) {
     const int32_t t1 = m.T[0], t2 = m.T[1], t3 = m.T[2], t4 = m.T[3], t5 = m.T[4], t6 = m.T[5];
     switch (m.Kind) {
-      case 1: Move2(t1, t2, t4, t3); break;
-      case 2:
-        Move2(t1, t2, t4, t3);
-        Move2(t1, t4, t6, t5);
+      case MoveKind::TwoOpt: Move2(t1, t2, t4, t3); break;
+      case MoveKind::TwoOptTwice:
+        Move2(t1, t2, t4, t3);  // t1-t4 .. t2-t3
+        Move2(t1, t4, t6, t5);  // t1-t6 .. t4-t5
         break;
-      case 3:
-        Move2(t1, t2, t3, t4);
-        Move2(t1, t3, t6, t5);
-        Move2(t3, t5, t2, t4);
+      case MoveKind::SwapRuns:
+        Move2(t1, t2, t3, t4);  // t1-t3 .. t6-t5 .. t2-t4: t2..t3 turned
+        Move2(t1, t3, t6, t5);  // t1-t6 .. t3-t5 .. t2-t4: t3..t6 turned back
+        Move2(t3, t5, t2, t4);  // t1-t6 .. t3-t2 .. t5-t4: t5..t2 turned back
         break;
-      case 4:
-        Move2(t1, t2, t6, t5);
-        Move2(t2, t5, t3, t4);
+      case MoveKind::TurnRuns:
+        Move2(t1, t2, t6, t5);  // t1-t6 .. t2-t5 .. t3-t4: t2..t6 turned
+        Move2(t2, t5, t3, t4);  // t1-t6 .. t2-t3 .. t5-t4: t5..t3 turned
         break;
+      case MoveKind::None: assert(!"Apply takes a chosen move"); return;
     }
-    const int count = m.Kind == 1 ? 4 : 6;
-    for (int i = 0; i < count; ++i) Enqueue(m.T[i]);
+    for (int i = 0; i < EndsOf(m.Kind); ++i) Enqueue(m.T[i]);
   }
 
   // Improving moves from the queued ids until the queue is empty; false
@@ -223,13 +260,13 @@ class TSearch {
     while (QueueHead != QueueTail) {
       if (++Steps % StepsPerLook == 0 && Due()) return false;
       const int32_t t1 = Queue[QueueHead];
-      if (++QueueHead == D.N + 1) QueueHead = 0;
+      if (++QueueHead == Data.N + 1) QueueHead = 0;
       Queued[t1] = 0;
       TMove best;
-      best.Gain = D.MinGain;
+      best.Gain = Data.MinGain;
       BestFrom<0>(t1, best);
       BestFrom<1>(t1, best);
-      if (best.Kind == 0) continue;
+      if (best.Kind == MoveKind::None) continue;
       Apply(best);
       Length -= best.Gain;
     }
@@ -241,9 +278,9 @@ class TSearch {
   // each still facing forward. Its four exchanges form two separate
   // alternating cycles, so no single sequential move of the search undoes it.
   bool Kick(uint64_t& random) {
-    const int32_t maxRun = std::min<int32_t>(KickRun, (D.N - 2) / 3);
+    const int32_t maxRun = std::min<int32_t>(KickRun, (Data.N - 2) / 3);
     if (maxRun < 1) return false;
-    const int32_t a = RandomBelow(random, D.N);
+    const int32_t a = RandomBelow(random, Data.N);
     int32_t ends[6];  // b1, b2, c1, c2, d1, d2
     int32_t at = a;
     for (int r = 0; r < 3; ++r) {
@@ -255,9 +292,9 @@ class TSearch {
     }
     const int32_t b1 = ends[0], b2 = ends[1], c1 = ends[2], c2 = ends[3], d1 = ends[4], d2 = ends[5];
     const int32_t e1 = Tour.Next(d2);
-    if (D.Fixed(a, b1) || D.Fixed(b2, c1) || D.Fixed(c2, d1) || D.Fixed(d2, e1)) return false;
-    Length += D.Dist(a, d1) + D.Dist(d2, c1) + D.Dist(c2, b1) + D.Dist(b2, e1) - D.Dist(a, b1) -
-              D.Dist(b2, c1) - D.Dist(c2, d1) - D.Dist(d2, e1);
+    if (Data.Fixed(a, b1) || Data.Fixed(b2, c1) || Data.Fixed(c2, d1) || Data.Fixed(d2, e1)) return false;
+    Length += Data.Dist(a, d1) + Data.Dist(d2, c1) + Data.Dist(c2, b1) + Data.Dist(b2, e1) -
+              Data.Dist(a, b1) - Data.Dist(b2, c1) - Data.Dist(c2, d1) - Data.Dist(d2, e1);
     Move2(a, b1, d2, e1);   // a d2..d1 c2..c1 b2..b1 e1
     Move2(a, d2, d1, c2);   // a d1..d2 c2..c1 ...
     Move2(d2, c2, c1, b2);  // ... d2 c1..c2 b2..b1 e1
@@ -267,14 +304,14 @@ class TSearch {
   }
 
   ImproveOutcome Kicks() {
-    uint64_t random = C.Seed;
+    uint64_t random = Control.Seed;
     Logging = true;
-    for (int64_t kick = 0; C.Kicks < 0 || kick < C.Kicks; ++kick) {
+    for (int64_t kick = 0; Control.Kicks < 0 || kick < Control.Kicks; ++kick) {
       if (Due()) return Cut;
       const double before = Length;
       if (!Kick(random)) continue;
       const bool whole = LocalSearch();
-      if (Length < before - 0.5 * D.MinGain) {
+      if (Length < before - 0.5 * Data.MinGain) {
         Log.clear();
       } else {
         UndoLog();
@@ -283,7 +320,7 @@ class TSearch {
         // matters for the tour that was restored.
         while (QueueHead != QueueTail) {
           Queued[Queue[QueueHead]] = 0;
-          if (++QueueHead == D.N + 1) QueueHead = 0;
+          if (++QueueHead == Data.N + 1) QueueHead = 0;
         }
       }
       if (!whole) return Cut;

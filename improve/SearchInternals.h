@@ -51,6 +51,27 @@ struct TImproveControl {
   double Scale = 1;  // progress lengths are the search's lengths times this
 };
 
+// The tour contract. The search runs on ArrayTour (below) or TwoLevelList
+// (improve/TwoLevelList.h); both hold a cycle of the ids 0..Size()-1 and
+// promise the same:
+//   Init(order)       the cycle order[0] -> order[1] -> ... -> order.back()
+//                     -> order[0].
+//   Next(id), Prev(id) the ids after and before id in the cycle's current
+//                     direction; Next(Prev(id)) == id.
+//   Between(a, b, c)  whether b lies on the forward path from a to c, both
+//                     ends included (so true for b == a or b == c; for a == c
+//                     only b == a).
+//   Reverse(from, to) turns the forward path from..to, or instead the rest
+//                     of the cycle when that is cheaper: the same cycle of
+//                     edges either way, but which way Next then walks is not
+//                     promised. So a caller keeps ids, never positions or
+//                     directions, across a Reverse, and reads Next and Prev
+//                     again after it.
+//   Order(start)      the ids forward from start.
+// Fixed is not the tour's promise: TImproveData::Fixed names the one edge of
+// an open path that no move may remove, and the search checks it before it
+// picks a move; a tour would reverse across it as readily as anywhere.
+
 // The cycle as a plain array: cheapest for small sets, where reversing the
 // shorter side is short anyway.
 class ArrayTour {
@@ -73,7 +94,6 @@ class ArrayTour {
     const int32_t pa = Pos[a], pb = Pos[b], pc = Pos[c];
     return pa <= pc ? pa <= pb && pb <= pc : pb >= pa || pb <= pc;
   }
-  // Reverses the forward path from..to, or the rest of the cycle when shorter.
   void Reverse(int32_t from, int32_t to) {
     const int32_t n = Size();
     int32_t i = Pos[from], j = Pos[to];

@@ -10,8 +10,9 @@
 
 class TwoLevelList {
  public:
-  // The cycle order[0] -> order[1] -> ... -> order.back() -> order[0] of the
-  // ids 0..order.size()-1; groupSize 0 picks about sqrt(n).
+  // Init, Next, Prev, Between, Reverse and Order keep the tour contract
+  // written once in improve/SearchInternals.h. Init's groupSize is the
+  // blocks' length, 0 for about sqrt(n).
   void Init(const std::vector<int32_t>& order, int32_t groupSize = 0);
 
   int32_t Size() const { return static_cast<int32_t>(BlockOf.size()); }
@@ -27,15 +28,11 @@ class TwoLevelList {
     if (s.Reversed) return Idx[id] < last ? s.Items[Idx[id] + 1] : LastOf(Ring[PrevRank(s.Rank)]);
     return Idx[id] > 0 ? s.Items[Idx[id] - 1] : LastOf(Ring[PrevRank(s.Rank)]);
   }
-  // Whether b lies on the forward path from a to c (ends included).
   bool Between(int32_t a, int32_t b, int32_t c) const {
     const int64_t ka = Key(a), kb = Key(b), kc = Key(c);
     return ka <= kc ? ka <= kb && kb <= kc : kb >= ka || kb <= kc;
   }
-  // Reverses the forward path from..to, or the rest of the cycle instead
-  // when that is cheaper: the same cycle either way, walked in some direction.
   void Reverse(int32_t from, int32_t to);
-  // The ids forward from start.
   std::vector<int32_t> Order(int32_t start) const;
   // Every block within its size bounds, ranks and indices consistent (tests).
   bool Consistent() const;
