@@ -162,70 +162,88 @@ class TSearch {
     if (gain > best.Gain) best = {kind, gain, {t1, t2, t3, t4, t5, t6}};
   }
 
+  // The tour walked the way BestFrom<Dir> walks it: Dir 0 forward, 1 backward.
+  template <int Dir>
+  int32_t Succ(int32_t x) const {
+    return Dir == 0 ? Tour.Next(x) : Tour.Prev(x);
+  }
+  template <int Dir>
+  int32_t Pred(int32_t x) const {
+    return Dir == 0 ? Tour.Prev(x) : Tour.Next(x);
+  }
+  template <int Dir>
+  bool InOrder(int32_t a, int32_t b, int32_t c) const {
+    return Dir == 0 ? Tour.Between(a, b, c) : Tour.Between(c, b, a);
+  }
+
+  // The best move from t1 walking in direction Dir, if it gains more than
+  // best does: for each candidate t3 of t2, with t4 on either side of t3.
   template <int Dir>
   void BestFrom(int32_t t1, TMove& best) const {
-    auto succ = [this](int32_t x) { return Dir == 0 ? Tour.Next(x) : Tour.Prev(x); };
-    auto pred = [this](int32_t x) { return Dir == 0 ? Tour.Prev(x) : Tour.Next(x); };
-    auto between = [this](int32_t a, int32_t b, int32_t c) {
-      return Dir == 0 ? Tour.Between(a, b, c) : Tour.Between(c, b, a);
-    };
-    const int32_t breadth = std::min(Breadth3, Data.NearCount);
-    const int32_t t2 = succ(t1);
+    const int32_t t2 = Succ<Dir>(t1);
     if (Data.Fixed(t1, t2)) return;
     const double g1 = Data.Dist(t1, t2);
-    const int32_t t2Succ = succ(t2);
+    const int32_t t2Succ = Succ<Dir>(t2);
     const int32_t* near2 = NearOf(t2);
     for (int32_t k = 0; k < Data.NearCount; ++k) {
       const int32_t t3 = near2[k];
       const double g1b = g1 - Data.Dist(t2, t3);
       if (g1b <= Data.MinGain) break;
       if (t3 == t1 || t3 == t2Succ) continue;
-      // t4 before t3: the exchange closes to a tour (2-opt), and from the
-      // new edge t1-t4 a second 2-opt may follow.
-      {
-        const int32_t t4 = pred(t3);
-        if (!Data.Fixed(t3, t4)) {
-          const double g2 = g1b + Data.Dist(t3, t4);
-          Consider(best, MoveKind::TwoOpt, g2 - Data.Dist(t4, t1), t1, t2, t3, t4);
-          const int32_t t4Next = pred(t4);  // t4's successor once t2..t4 is turned
-          const int32_t* near4 = NearOf(t4);
-          for (int32_t m = 0; m < breadth; ++m) {
-            const int32_t t5 = near4[m];
-            const double g2b = g2 - Data.Dist(t4, t5);
-            if (g2b <= Data.MinGain) break;
-            if (t5 == t1 || t5 == t3 || t5 == t4Next) continue;
-            const int32_t t6 = between(t2, t5, t4) ? succ(t5) : pred(t5);
-            if (Data.Fixed(t5, t6)) continue;
-            Consider(best, MoveKind::TwoOptTwice, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4,
-                     t5, t6);
-          }
-        }
+      TwoOptsFrom<Dir>(t1, t2, t3, g1b, best);
+      RunMovesFrom<Dir>(t1, t2, t3, g1b, best);
+    }
+  }
+
+  // t4 before t3: the exchange closes to a tour (TwoOpt), and from the new
+  // edge t1-t4 a second 2-opt may follow (TwoOptTwice). g1b is the gain so
+  // far: t1-t2 removed, t2-t3 added.
+  template <int Dir>
+  void TwoOptsFrom(int32_t t1, int32_t t2, int32_t t3, double g1b, TMove& best) const {
+    const int32_t t4 = Pred<Dir>(t3);
+    if (Data.Fixed(t3, t4)) return;
+    const double g2 = g1b + Data.Dist(t3, t4);
+    Consider(best, MoveKind::TwoOpt, g2 - Data.Dist(t4, t1), t1, t2, t3, t4);
+    const int32_t breadth = std::min(Breadth3, Data.NearCount);
+    const int32_t t4Next = Pred<Dir>(t4);  // t4's successor once t2..t4 is turned
+    const int32_t* near4 = NearOf(t4);
+    for (int32_t m = 0; m < breadth; ++m) {
+      const int32_t t5 = near4[m];
+      const double g2b = g2 - Data.Dist(t4, t5);
+      if (g2b <= Data.MinGain) break;
+      if (t5 == t1 || t5 == t3 || t5 == t4Next) continue;
+      const int32_t t6 = InOrder<Dir>(t2, t5, t4) ? Succ<Dir>(t5) : Pred<Dir>(t5);
+      if (Data.Fixed(t5, t6)) continue;
+      Consider(best, MoveKind::TwoOptTwice, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4, t5,
+               t6);
+    }
+  }
+
+  // t4 after t3: the exchange alone would cut off the cycle t2..t3; a third
+  // exchange inside it joins the pieces again (SwapRuns, TurnRuns).
+  template <int Dir>
+  void RunMovesFrom(int32_t t1, int32_t t2, int32_t t3, double g1b, TMove& best) const {
+    const int32_t t4 = Succ<Dir>(t3);
+    if (Data.Fixed(t3, t4)) return;
+    const double g2 = g1b + Data.Dist(t3, t4);
+    const int32_t breadth = std::min(Breadth3, Data.NearCount);
+    const int32_t* near4 = NearOf(t4);
+    for (int32_t m = 0; m < breadth; ++m) {
+      const int32_t t5 = near4[m];
+      const double g2b = g2 - Data.Dist(t4, t5);
+      if (g2b <= Data.MinGain) break;
+      if (t5 == t4 || !InOrder<Dir>(t2, t5, t3)) continue;
+      if (t5 != t3) {
+        const int32_t t6 = Succ<Dir>(t5);
+        if (!Data.Fixed(t5, t6))
+          Consider(best, MoveKind::SwapRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4, t5,
+                   t6);
       }
-      // t4 after t3: the exchange alone would cut off the cycle t2..t3; a
-      // third exchange inside it joins the pieces again.
-      {
-        const int32_t t4 = succ(t3);
-        if (Data.Fixed(t3, t4)) continue;
-        const double g2 = g1b + Data.Dist(t3, t4);
-        const int32_t* near4 = NearOf(t4);
-        for (int32_t m = 0; m < breadth; ++m) {
-          const int32_t t5 = near4[m];
-          const double g2b = g2 - Data.Dist(t4, t5);
-          if (g2b <= Data.MinGain) break;
-          if (t5 == t4 || !between(t2, t5, t3)) continue;
-          if (t5 != t3) {
-            const int32_t t6 = succ(t5);
-            if (!Data.Fixed(t5, t6))
-              Consider(best, MoveKind::SwapRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4,
-                       t5, t6);
-          }
-          if (t5 != t2) {
-            const int32_t t6 = pred(t5);
-            if (!Data.Fixed(t5, t6))
-              Consider(best, MoveKind::TurnRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4,
-                       t5, t6);
-          }
-        }
+      if (t5 != t2) {
+        const int32_t t6 = Pred<Dir>(t5);
+        if (!Data.Fixed(t5, t6))
+          Consider(best, MoveKind::TurnRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4, t5,
+                   t6);
       }
     }
   }
