@@ -198,16 +198,12 @@ void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
   });
   if (round.Error) std::rethrow_exception(round.Error);
 }
-}  // namespace
-
-ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  const int64_t n = static_cast<int64_t>(route.size());
-  const int64_t edges = std::max<int64_t>(options.Closed ? n : n - 1, 0);
+// How many stretches a route of `edges` edges is cut into; below 2 it is
+// improved whole.
+int32_t StretchCount(const ImproveOptions& options, int64_t edges, int32_t threads) {
   int32_t count =
       static_cast<int32_t>(options.StretchNodes > 0 ? edges / std::max(options.StretchNodes, 4)
                                                     : std::min<int64_t>(edges / StretchNodes, MaxStretches));
-  const int32_t threads = ThreadsFor(options.Threads);
   // A run by time gains from every thread even on a shorter route: on
   // usa13509, two stretches reached +0.74% in 1 s and +0.62% in 3 s where
   // one reached +0.89% and +0.69%. Stretches below TimedStretchNodes lose
@@ -216,6 +212,52 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   // that its route does not depend on the thread count.
   if (options.StretchNodes <= 0 && options.Kicks < 0 && options.Seconds > 0)
     count = std::max(count, static_cast<int32_t>(std::min<int64_t>(edges / TimedStretchNodes, threads)));
+  return count;
+}
+
+// Round r's seed for every stretch, and with a count its share of the
+// round's kicks by its size; then the largest first, so the threads end
+// together.
+void PlanStretches(std::vector<TStretch>& stretches, const ImproveOptions& options, int32_t r,
+                   int64_t roundKicks, int64_t edges) {
+  int64_t edgesBefore = 0;
+  for (size_t j = 0; j < stretches.size(); ++j) {
+    TStretch& s = stretches[j];
+    s.Seed = SplitMix(options.Seed ^ SplitMix((static_cast<uint64_t>(r) << 32) + j));
+    if (roundKicks >= 0)
+      s.Kicks = Share(roundKicks, edgesBefore + s.Edges, edges) - Share(roundKicks, edgesBefore, edges);
+    edgesBefore += s.Edges;
+  }
+  std::stable_sort(stretches.begin(), stretches.end(),
+                   [](const TStretch& a, const TStretch& b) { return a.Edges > b.Edges; });
+}
+
+// A closed tour after its rounds: back to starting at `first` (the moved
+// cuts may have taken it off position 0), then, when the rounds finished,
+// a local search over the whole tour mends the seams within the time left.
+ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& options, int32_t first,
+                          SteadyClock::time_point deadline, ImproveOutcome outcome) {
+  std::rotate(route.begin(), std::find(route.begin(), route.end(), first), route.end());
+  if (outcome != ImproveOutcome::Finished) return outcome;
+  ImproveOptions o = options;
+  o.Progress = nullptr;
+  o.Kicks = 0;  // the local search alone, over the seams
+  o.Seconds = 0;
+  if (options.Seconds > 0) {
+    o.Seconds = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
+    if (o.Seconds <= 0) return outcome;
+  }
+  const ImproveOutcome last = ImprovePath(route, o);
+  return last == ImproveOutcome::Stopped ? last : outcome;
+}
+}  // namespace
+
+ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  const int64_t n = static_cast<int64_t>(route.size());
+  const int64_t edges = std::max<int64_t>(options.Closed ? n : n - 1, 0);
+  const int32_t threads = ThreadsFor(options.Threads);
+  const int32_t count = StretchCount(options, edges, threads);
   if (count < 2) return ImprovePath(route, options);
 
   UseExtendedPrecision();
@@ -248,18 +290,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     const int64_t roundKicks = byCount ? Share(options.Kicks, sharesDone + roundShares, shares) -
                                              Share(options.Kicks, sharesDone, shares)
                                        : -1;
-    int64_t edgesBefore = 0;
-    const int64_t roundEdges = edges;
-    for (size_t j = 0; j < round.Stretches.size(); ++j) {
-      TStretch& s = round.Stretches[j];
-      s.Seed = SplitMix(options.Seed ^ SplitMix((static_cast<uint64_t>(r) << 32) + j));
-      if (byCount)
-        s.Kicks =
-            Share(roundKicks, edgesBefore + s.Edges, roundEdges) - Share(roundKicks, edgesBefore, roundEdges);
-      edgesBefore += s.Edges;
-    }
-    std::stable_sort(round.Stretches.begin(), round.Stretches.end(),
-                     [](const TStretch& a, const TStretch& b) { return a.Edges > b.Edges; });
+    PlanStretches(round.Stretches, options, r, roundKicks, edges);
     RunRound(round, static_cast<double>(length), start);
     length += round.Change;
     sharesDone += roundShares;
@@ -268,25 +299,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     else if (round.TimeUp)
       outcome = ImproveOutcome::TimeUp;
   }
-
-  if (options.Closed) {
-    // The moved cuts may have taken the first node off position 0.
-    std::rotate(route.begin(), std::find(route.begin(), route.end(), input.front()), route.end());
-    if (outcome == ImproveOutcome::Finished) {
-      ImproveOptions o = options;
-      o.Progress = nullptr;
-      o.Kicks = 0;  // the local search alone, over the seams
-      o.Seconds = 0;
-      if (options.Seconds > 0) {
-        o.Seconds = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
-        if (o.Seconds <= 0) o.Seconds = -1;
-      }
-      if (o.Seconds >= 0) {
-        const ImproveOutcome last = ImprovePath(route, o);
-        if (last == ImproveOutcome::Stopped) outcome = last;
-      }
-    }
-  }
+  if (options.Closed) outcome = CloseSeams(route, options, input.front(), deadline, outcome);
 
   // Every stretch is never longer than it was, but the sum of a long route
   // rounds differently from the sums of its parts.
