@@ -510,7 +510,7 @@ Extended TourLength(const std::vector<int32_t>& route, bool closed) {
 // With 1, 2 and 3 threads, and with every thread start refused, the cut
 // route is valid, shorter, and the same route every time: the cut and each
 // stretch's seed and kicks depend on the route alone.
-TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
+TEST(ImproveStretchesTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
   Load(RandomPoints(4000, 41));
   const std::vector<int32_t> input = StripRoute(NodeCount, 3);
   for (const bool closed : {false, true}) {
@@ -549,7 +549,7 @@ TEST(ImproveParallelTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
 
 // Cut into stretches of a few nodes, the degenerate sets still give valid
 // routes, never longer, the same on one thread as on three.
-TEST(ImproveParallelTest, DegenerateInputsCutIntoStretches) {
+TEST(ImproveStretchesTest, DegenerateInputsCutIntoStretches) {
   for (const DegenerateCase& c : DegenerateCases()) {
     for (const bool closed : {false, true}) {
       SCOPED_TRACE(c.Name + (closed ? " closed" : " open"));
@@ -573,7 +573,7 @@ TEST(ImproveParallelTest, DegenerateInputsCutIntoStretches) {
 
 // A stop, set before the run or while its threads are busy, ends the run
 // with a valid route no longer than the input, and says so.
-TEST(ImproveParallelTest, StopEndsEveryThreadWithAValidRoute) {
+TEST(ImproveStretchesTest, StopEndsEveryThreadWithAValidRoute) {
   Load(RandomPoints(20000, 43));
   const std::vector<int32_t> input = StripRoute(NodeCount, 9);
   for (const int32_t delayMs : {-1, 200}) {
@@ -603,7 +603,7 @@ TEST(ImproveParallelTest, StopEndsEveryThreadWithAValidRoute) {
 }
 
 // The progress hook hears the cut route's final length too.
-TEST(ImproveParallelTest, ProgressReportsFinalLengthOfCutRoute) {
+TEST(ImproveStretchesTest, ProgressReportsFinalLengthOfCutRoute) {
   Load(RandomPoints(3000, 47));
   std::vector<int32_t> route = StripRoute(NodeCount, 4);
   ImproveOptions options;
