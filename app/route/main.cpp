@@ -130,8 +130,6 @@ bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric, s
   return false;
 }
 
-// Solves the loaded nodes with K groups; false when the solve ran out of
-// memory (SolveError says so).
 // The node a closed tour's path should end at: the first node's nearest
 // (the lowest index of equals). The solve keeps the file's first and last
 // nodes as the path's ends; closed across the map, such a path keeps a long
@@ -150,6 +148,8 @@ int32_t ClosingPartner() {
   return best;
 }
 
+// Solves the loaded nodes with K groups; false when the solve ran out of
+// memory (SolveError says so).
 bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
   GroupCount = options.K;
   SolverThreads = options.Threads;
