@@ -75,8 +75,8 @@ std::string InputFileProblem(const std::string& path, const NorrevikError& e) {
   const PathFacts facts = ExaminePath(path);
   if (facts.Kind == PathKind::Directory) return "is a directory";
   if (facts.FolderMissing) return "no such folder";
-  if (e.Code == 2) return "no such file";
-  if (e.Code == 5) return "cannot read: permission denied";
+  if (e.Code == FileErrorCode::FileNotFound) return "no such file";
+  if (e.Code == FileErrorCode::AccessDenied) return "cannot read: permission denied";
   return e.what();
 }
 
