@@ -6,14 +6,12 @@
 #include <new>
 #include <thread>
 
+#include "app/route/ExitCodes.h"
 #include "formats/Printable.h"
 #include "nodes/Errors.h"
 #include "nodes/FileIO.h"
 
 namespace {
-
-constexpr int ExitFailed = 1;    // an output cannot be written
-constexpr int ExitBadInput = 2;  // the command line asks for what cannot be
 
 std::string Named(const OutputFile& file) {
   return std::string(file.Option) + " " + PrintablePath(file.Path);

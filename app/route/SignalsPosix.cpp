@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/route/ExitCodes.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
 #include "nodes/FileIO.h"

@@ -17,6 +17,7 @@
 #endif
 
 #include "NorrevikVersion.h"
+#include "app/route/ExitCodes.h"
 #include "app/route/Options.h"
 #include "app/route/Outputs.h"
 #include "app/route/Progress.h"
@@ -35,10 +36,6 @@
 #include "solver/Unit1.h"
 
 namespace {
-
-// Exit codes, as --help lists them.
-constexpr int ExitFailed = 1;    // out of memory, or an output not written
-constexpr int ExitBadInput = 2;  // bad command line or input file
 
 int Fail(const std::string& message, int code) {
   EndProgress();
