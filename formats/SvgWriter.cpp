@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/BoundingBox.h"
 #include "formats/Formats.h"
 #include "nodes/NumberText.h"
 
@@ -105,18 +106,8 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
     return Point{nodes[i].X * scale, yUp ? 0 - nodes[i].Y * scale : nodes[i].Y * scale};
   };
 
-  Extended minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (!nodes.empty()) {
-    minX = maxX = pointOf(0).X;
-    minY = maxY = pointOf(0).Y;
-  }
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const Point p = pointOf(i);
-    minX = std::min(minX, p.X);
-    maxX = std::max(maxX, p.X);
-    minY = std::min(minY, p.Y);
-    maxY = std::max(maxY, p.Y);
-  }
+  const BoundingBox box = BoxOf(nodes.size(), pointOf);
+  const Extended minX = box.MinX, minY = box.MinY, maxX = box.MaxX, maxY = box.MaxY;
   // One spot, or none: sizes as if the points spanned 1.
   Extended side = std::max(maxX - minX, maxY - minY);
   if (!(side > 0)) side = 1;
