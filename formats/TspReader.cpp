@@ -128,14 +128,14 @@ bool LooksLikeTsp(const std::string& bytes) {
   return false;
 }
 
-TspFile ParseTspText(const std::string& bytes) {
-  LineCursor cursor = StartLines(bytes);
+namespace {
+
+// The header, up to NODE_COORD_SECTION: NAME and EDGE_WEIGHT_TYPE go into
+// file; returns DIMENSION.
+int64_t ReadHeader(LineCursor& cursor, TspFile& file) {
   std::string line;
-  TspFile file;
   int64_t dimension = 0;
   bool haveType = false;
-
-  // The header, up to NODE_COORD_SECTION.
   for (;;) {
     if (!NextLine(cursor, line)) Refuse(0, "no NODE_COORD_SECTION in the file");
     const std::size_t number = cursor.Number;
@@ -172,14 +172,15 @@ TspFile ParseTspText(const std::string& bytes) {
   }
   if (dimension == 0) Refuse(cursor.Number, "NODE_COORD_SECTION before any DIMENSION");
   if (!haveType) Refuse(cursor.Number, "NODE_COORD_SECTION before any EDGE_WEIGHT_TYPE");
-  // Every node line takes at least "1 0 0" and a line end: a huge DIMENSION
-  // in a small file must not reserve memory for nodes that cannot be there.
-  if (static_cast<uint64_t>(dimension) * 6 > bytes.size() + 1)
-    Refuse(0, "DIMENSION " + std::to_string(dimension) + " is more nodes than the file holds");
+  return dimension;
+}
 
-  // The nodes in the order of their lines; the arrays grow as nodes come,
-  // never from DIMENSION, so that a file that names more nodes than it holds
-  // costs what it holds. Ids out of order are put in place at the end.
+// The node section's dimension lines, into nodes in the order of their ids.
+// The arrays grow as nodes come, never from DIMENSION, so that a file that
+// names more nodes than it holds costs what it holds. Ids out of order are
+// put in place at the end.
+void ReadNodes(LineCursor& cursor, int64_t dimension, std::vector<TNode>& nodes) {
+  std::string line;
   std::vector<bool> seen;
   std::vector<int32_t> ids;  // every node's id, once one came out of order
   int64_t read = 0;
@@ -202,23 +203,37 @@ TspFile ParseTspText(const std::string& bytes) {
     if (ids.empty() && id != read + 1)
       for (int32_t i = 1; i <= read; ++i) ids.push_back(i);
     if (!ids.empty() || id != read + 1) ids.push_back(static_cast<int32_t>(id));
-    file.Nodes.push_back(node);
+    nodes.push_back(node);
     ++read;
   }
   if (read < dimension)
     Refuse(0, "the file ends after " + std::to_string(read) + " of " + std::to_string(dimension) +
                   " nodes (DIMENSION)");
-  while (NextLine(cursor, line)) {
+  if (!ids.empty()) {
+    // DIMENSION distinct ids from 1 to DIMENSION: each node has its place.
+    std::vector<TNode> placed(nodes.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) placed[static_cast<std::size_t>(ids[i] - 1)] = nodes[i];
+    nodes.swap(placed);
+  }
+}
+
+}  // namespace
+
+TspFile ParseTspText(const std::string& bytes) {
+  LineCursor cursor = StartLines(bytes);
+  TspFile file;
+  const int64_t dimension = ReadHeader(cursor, file);
+  // Every node line takes at least "1 0 0" and a line end: a huge DIMENSION
+  // in a small file must not reserve memory for nodes that cannot be there.
+  if (static_cast<uint64_t>(dimension) * 6 > bytes.size() + 1)
+    Refuse(0, "DIMENSION " + std::to_string(dimension) + " is more nodes than the file holds");
+  ReadNodes(cursor, dimension, file.Nodes);
+  // After the nodes only blank lines and EOF.
+  for (std::string line; NextLine(cursor, line);) {
     if (line.empty()) continue;
     if (Upper(line) == "EOF") break;
     Refuse(cursor.Number, QuotedField(line, true) + " after the last of " + std::to_string(dimension) +
                               " nodes (DIMENSION)");
-  }
-  if (!ids.empty()) {
-    // DIMENSION distinct ids from 1 to DIMENSION: each node has its place.
-    std::vector<TNode> placed(file.Nodes.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) placed[static_cast<std::size_t>(ids[i] - 1)] = file.Nodes[i];
-    file.Nodes.swap(placed);
   }
   return file;
 }
