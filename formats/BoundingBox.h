@@ -1,6 +1,7 @@
 #pragma once
 // The bounding box of a point set: the one loop behind the SVG picture's
-// view box and the picture fit of .tsp coordinates.
+// view box, the picture fit of .tsp coordinates and the benchmark
+// yardstick's grid.
 #include <algorithm>
 #include <cstddef>
 
@@ -10,8 +11,8 @@ struct BoundingBox {
   Extended MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
 };
 
-// The box of pointOf(0) .. pointOf(count - 1), each a point with X and Y;
-// all 0 when count is 0. A function rather than a list, so that a caller
+// The box of pointOf(0) .. pointOf(count - 1), each a point with X and Y
+// (Extended or double); all 0 when count is 0. A function rather than a list, so that a caller
 // with millions of nodes makes no copy of them.
 template <typename PointOf>
 BoundingBox BoxOf(std::size_t count, PointOf pointOf) {
@@ -21,10 +22,10 @@ BoundingBox BoxOf(std::size_t count, PointOf pointOf) {
   box.MinY = box.MaxY = pointOf(0).Y;
   for (std::size_t i = 0; i < count; ++i) {
     const auto p = pointOf(i);
-    box.MinX = std::min(box.MinX, p.X);
-    box.MaxX = std::max(box.MaxX, p.X);
-    box.MinY = std::min(box.MinY, p.Y);
-    box.MaxY = std::max(box.MaxY, p.Y);
+    box.MinX = std::min<Extended>(box.MinX, p.X);
+    box.MaxX = std::max<Extended>(box.MaxX, p.X);
+    box.MinY = std::min<Extended>(box.MinY, p.Y);
+    box.MaxY = std::max<Extended>(box.MaxY, p.Y);
   }
   return box;
 }
