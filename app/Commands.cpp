@@ -10,6 +10,7 @@
 #include "nodes/NodeFile.h"
 #include "nodes/NumberText.h"
 #include "picture/Picture.h"
+#include "solver/Settings.h"
 #include "solver/Unit1.h"
 
 const char* const CaptionText = " Norrevik";
@@ -58,9 +59,7 @@ long double ElapsedSeconds(int64_t start, int64_t stop, int64_t frequency) {
 
 // Takes over a non-empty node set and shows it.
 void UseNodes(std::vector<TNode>&& fresh) {
-  const int32_t count = static_cast<int32_t>(fresh.size());
-  Nodes = std::move(fresh);
-  NodeCount = count;
+  UseSolverNodes(std::move(fresh));
   RedrawNodes();
   ShowPicture();
   Platform.Enable(Control::Save, true);
@@ -107,10 +106,10 @@ void GenerateNodes() {
 // SOLVE, from the click to the picture:
 //  1. MainWndProc's WM_COMMAND (win32/MainWindow.cpp) calls ClickCommand,
 //     which runs SolveCommand.
-//  2. SolveCommand writes GroupCount, locks the six inputs, shows the
-//     "executing" texts and calls Platform.StartWorker: on Windows a
-//     time-critical thread (win32/Backend.cpp) that runs SolveThread
-//     (solver/Solve.cpp). The window's thread goes back to its message loop.
+//  2. SolveCommand sets GroupCount (ApplySolverSettings), locks the six
+//     inputs, shows the "executing" texts and calls Platform.StartWorker:
+//     on Windows a time-critical thread (win32/Backend.cpp) that runs
+//     SolveThread (solver/Solve.cpp). The window's thread goes back to its message loop.
 //  3. The worker solves, reading the counter through Platform.ReadCounter,
 //     and ends with Platform.ReportSolved (both reach the solver through
 //     SolverHooks, see UsePlatform): on Windows a synchronous WM_SOLVED, so
@@ -134,7 +133,9 @@ void SolveCommand() {
     if (NodeCount < 1) return;
     const std::string oldTime = Platform.ReadText(Control::TimeLabel);
     const std::string oldDistance = Platform.ReadText(Control::DistanceLabel);
-    GroupCount = groups;
+    SolverSettings settings = CurrentSolverSettings();
+    settings.Groups = groups;
+    ApplySolverSettings(settings);
     EnableInputs(false);
     Platform.SetCaption(SolvingCaptionText);
     Platform.SetText(Control::TimeLabel, "Factual time: executing...");

@@ -1,13 +1,15 @@
 #include "app/Platform.h"
 
 #include "picture/Picture.h"
-#include "solver/Unit1.h"
+#include "solver/Settings.h"
 
 PlatformOperations Platform = {};
 
 void UsePlatform(const PlatformOperations& operations) {
   Platform = operations;
-  SolverHooks.ReadCounter = operations.ReadCounter;
-  SolverHooks.ReportSolved = operations.ReportSolved;
+  SolverSettings settings = CurrentSolverSettings();
+  settings.Hooks.ReadCounter = operations.ReadCounter;
+  settings.Hooks.ReportSolved = operations.ReportSolved;
+  ApplySolverSettings(settings);
   PictureHooks.CreateBits = operations.CreatePictureBits;
 }

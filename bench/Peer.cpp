@@ -5,6 +5,8 @@
 #include <cstring>
 #include <deque>
 
+#include "formats/BoundingBox.h"
+
 namespace {
 
 constexpr int Neighbours = 10;  // candidates per node for the moves
@@ -22,12 +24,12 @@ struct Grid {
   std::vector<int32_t> Start, Items;
 
   void Build(const Points& p, const std::vector<int32_t>& ids) {
-    double maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    MinX = MinY = HUGE_VAL;
-    for (int32_t i : ids) {
-      MinX = std::min(MinX, p.X[i]), MinY = std::min(MinY, p.Y[i]);
-      maxX = std::max(maxX, p.X[i]), maxY = std::max(maxY, p.Y[i]);
-    }
+    struct Point {
+      double X, Y;
+    };
+    const BoundingBox box = BoxOf(ids.size(), [&](size_t k) { return Point{p.X[ids[k]], p.Y[ids[k]]}; });
+    MinX = static_cast<double>(box.MinX), MinY = static_cast<double>(box.MinY);
+    const double maxX = static_cast<double>(box.MaxX), maxY = static_cast<double>(box.MaxY);
     const double w = std::max(maxX - MinX, 1e-12), h = std::max(maxY - MinY, 1e-12);
     // About two points a cell, also when the points lie on a line.
     const double m = static_cast<double>(std::max<size_t>(ids.size(), 1));

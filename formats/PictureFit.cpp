@@ -2,19 +2,15 @@
 // in the unit square the window's picture maps.
 #include <algorithm>
 
+#include "formats/BoundingBox.h"
 #include "formats/Formats.h"
 #include "nodes/Pixels.h"
 #include "picture/Picture.h"
 
 void FitPixelsToPicture(std::vector<TNode>& nodes) {
   if (nodes.empty()) return;
-  Extended minX = nodes[0].X, minY = nodes[0].Y, maxX = minX, maxY = minY;
-  for (const TNode& n : nodes) {
-    minX = std::min(minX, n.X);
-    maxX = std::max(maxX, n.X);
-    minY = std::min(minY, n.Y);
-    maxY = std::max(maxY, n.Y);
-  }
+  const BoundingBox box = BoxOf(nodes.size(), [&](std::size_t i) { return nodes[i]; });
+  const Extended minX = box.MinX, minY = box.MinY, maxX = box.MaxX, maxY = box.MaxY;
   const Extended side = std::max(maxX - minX, maxY - minY);
   const Extended scale = side > 0 ? 0.97L / side : 0;
   // The smaller side is centred in the square.

@@ -1,5 +1,7 @@
 #include "formats/Printable.h"
 
+#include "nodes/NumberText.h"
+
 namespace {
 // Long enough for any number a person would type, short enough for a line.
 constexpr std::size_t FieldBytes = 40;
@@ -33,12 +35,16 @@ std::string PrintableText(const std::string& text, std::size_t maxBytes, bool es
 
 std::string PrintablePath(const std::string& path) { return Escaped(path, PathBytes, false, false); }
 
+std::string QuotedField(const std::string& text, bool escapeHigh) {
+  return "'" + PrintableText(text, FieldBytes, escapeHigh) + "'";
+}
+
 std::string PrintableMessage(const std::string& message) {
-  static const std::string Tail = "' is not a valid floating point value";
+  static const std::string Tail = std::string("'") + NotANumberText;
   if (message.size() > Tail.size() && message[0] == '\'' &&
       message.compare(message.size() - Tail.size(), Tail.size(), Tail) == 0) {
     const std::string field = message.substr(1, message.size() - 1 - Tail.size());
-    return "'" + PrintableText(field, FieldBytes, true) + Tail;
+    return QuotedField(field, true) + NotANumberText;
   }
   return Escaped(message, MessageBytes, false, false);
 }

@@ -11,6 +11,10 @@
 // the user's own letters, not noise.
 std::string PrintableText(const std::string& text, std::size_t maxBytes, bool escapeHigh);
 
+// A field of a file or command line in single quotes, made printable
+// (PrintableText, cut at 40 bytes), for a one-line message.
+std::string QuotedField(const std::string& text, bool escapeHigh);
+
 // A path as the user typed it: control bytes as \xNN, but backslashes and
 // high bytes as they are (a Windows path's folder separator is shown once).
 std::string PrintablePath(const std::string& path);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/BoundingBox.h"
 #include "formats/Formats.h"
 #include "nodes/NumberText.h"
 
@@ -90,6 +91,45 @@ double MedianNearestGap(const std::vector<Point>& points, Extended minX, Extende
   return gaps[gaps.size() / 2];
 }
 
+// The picture's sizes, in its own units.
+struct Sizes {
+  Extended BoxX, BoxY, BoxW, BoxH;  // the view box: the points' box and a margin
+  Extended Mark, Line, EndMark;     // point marks' radius, the route's width, the end marks' radius
+};
+
+// The sizes that follow the points: box for the margin and the end marks,
+// the median nearest-neighbour gap in sample (every step-th point) for the
+// point marks and the route's width.
+Sizes SizesFor(const BoundingBox& box, const std::vector<Point>& sample, std::size_t step) {
+  // One spot, or none: sizes as if the points spanned 1.
+  Extended side = std::max(box.MaxX - box.MinX, box.MaxY - box.MinY);
+  if (!(side > 0)) side = 1;
+  const Extended margin = side * MarginOfSide;
+  Sizes sizes;
+  sizes.BoxX = box.MinX - margin;
+  sizes.BoxY = box.MinY - margin;
+  sizes.BoxW = box.MaxX - box.MinX + 2 * margin;
+  sizes.BoxH = box.MaxY - box.MinY + 2 * margin;
+  double gap = MedianNearestGap(sample, box.MinX, box.MinY, side) / std::sqrt(static_cast<double>(step));
+  if (!(gap > 0)) gap = 1;  // no two points apart: the largest sizes
+  const auto sized = [&](double parts, double most) {
+    return side * static_cast<Extended>(std::min(most, std::max(SmallestOfSide, parts * gap)));
+  };
+  sizes.Mark = sized(MarkOfGap, MarkMostOfSide);
+  sizes.Line = sized(LineOfGap, LineMostOfSide);
+  sizes.EndMark = side * static_cast<Extended>(EndMarkOfSide);
+  return sizes;
+}
+
+// The XML declaration, the svg element with its view box and the white ground.
+std::string Opening(const Sizes& sizes) {
+  const std::string x = Num(sizes.BoxX), y = Num(sizes.BoxY), w = Num(sizes.BoxW), h = Num(sizes.BoxH);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" height=\"100%\" viewBox=\"" +
+         x + " " + y + " " + w + " " + h + "\">\n" + "<rect x=\"" + x + "\" y=\"" + y + "\" width=\"" + w +
+         "\" height=\"" + h + "\" fill=\"white\"/>\n";
+}
+
 }  // namespace
 
 std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>& route, bool yUp,
@@ -105,24 +145,7 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
     return Point{nodes[i].X * scale, yUp ? 0 - nodes[i].Y * scale : nodes[i].Y * scale};
   };
 
-  Extended minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (!nodes.empty()) {
-    minX = maxX = pointOf(0).X;
-    minY = maxY = pointOf(0).Y;
-  }
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const Point p = pointOf(i);
-    minX = std::min(minX, p.X);
-    maxX = std::max(maxX, p.X);
-    minY = std::min(minY, p.Y);
-    maxY = std::max(maxY, p.Y);
-  }
-  // One spot, or none: sizes as if the points spanned 1.
-  Extended side = std::max(maxX - minX, maxY - minY);
-  if (!(side > 0)) side = 1;
-  const Extended margin = side * MarginOfSide;
-  const Extended boxX = minX - margin, boxY = minY - margin;
-  const Extended boxW = maxX - minX + 2 * margin, boxH = maxY - minY + 2 * margin;
+  const BoundingBox box = BoxOf(nodes.size(), pointOf);
 
   const bool marked = nodes.size() <= SvgMarkedNodesMost;
   // Without marks the gap only sets the route's width: every step-th point
@@ -131,30 +154,20 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
   std::vector<Point> sample;
   sample.reserve(nodes.size() / step + 1);
   for (std::size_t i = 0; i < nodes.size(); i += step) sample.push_back(pointOf(i));
-  double gap = MedianNearestGap(sample, minX, minY, side) / std::sqrt(static_cast<double>(step));
-  if (!(gap > 0)) gap = 1;  // no two points apart: the largest sizes
-  const auto sized = [&](double parts, double most) {
-    return side * static_cast<Extended>(std::min(most, std::max(SmallestOfSide, parts * gap)));
-  };
-  const Extended mark = sized(MarkOfGap, MarkMostOfSide), line = sized(LineOfGap, LineMostOfSide);
-  const Extended endMark = side * static_cast<Extended>(EndMarkOfSide);
+  const Sizes sizes = SizesFor(box, sample, step);
 
   std::string svg;
   svg.reserve(nodes.size() * (marked ? 90 : 40) + 1000);
-  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" height=\"100%\" viewBox=\"" + Num(boxX) +
-         " " + Num(boxY) + " " + Num(boxW) + " " + Num(boxH) + "\">\n";
-  svg += "<rect x=\"" + Num(boxX) + "\" y=\"" + Num(boxY) + "\" width=\"" + Num(boxW) + "\" height=\"" +
-         Num(boxH) + "\" fill=\"white\"/>\n";
+  svg += Opening(sizes);
   if (marked) {
     svg += "<g fill=\"#8a8a8a\">\n";
-    for (const Point& p : sample) svg += Circle(p, mark, "");
+    for (const Point& p : sample) svg += Circle(p, sizes.Mark, "");
     svg += "</g>\n";
   }
   if (route.size() > 1) {
     // A closed tour is a polygon: the edge back to the start is part of it.
     svg += std::string(closed ? "<polygon" : "<polyline") +
-           " fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(line) +
+           " fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(sizes.Line) +
            "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"";
     for (std::size_t i = 0; i < route.size(); ++i) {
       if (i > 0) svg += ' ';
@@ -165,9 +178,9 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
   }
   // The end mark last: with one node the start is the end, as in the window.
   if (!route.empty()) {
-    const std::string ring = " stroke=\"white\" stroke-width=\"" + Num(endMark / 4) + "\"";
-    svg += Circle(pointOf(route.front()), endMark, " fill=\"red\"" + ring);
-    svg += Circle(pointOf(route.back()), endMark, " fill=\"blue\"" + ring);
+    const std::string ring = " stroke=\"white\" stroke-width=\"" + Num(sizes.EndMark / 4) + "\"";
+    svg += Circle(pointOf(route.front()), sizes.EndMark, " fill=\"red\"" + ring);
+    svg += Circle(pointOf(route.back()), sizes.EndMark, " fill=\"blue\"" + ring);
   }
   svg += "</svg>\n";
   return svg;

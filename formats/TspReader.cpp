@@ -19,8 +19,6 @@ namespace {
   throw NorrevikError(ErrorKind::Convert, line > 0 ? "line " + std::to_string(line) + ": " + what : what);
 }
 
-std::string Quoted(const std::string& text) { return "'" + PrintableText(text, 40, true) + "'"; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string Trim(const std::string& text) {
@@ -105,11 +103,11 @@ Extended Coordinate(const std::string& text, std::size_t line, const char* axis)
   try {
     value = TextToNumber(text);
   } catch (const NorrevikError&) {
-    Refuse(line, std::string(axis) + " " + Quoted(text) + " is not a number");
+    Refuse(line, std::string(axis) + " " + QuotedField(text, true) + " is not a number");
   }
   if (!(value >= -LargestCoordinate && value <= LargestCoordinate))
     Refuse(line,
-           std::string(axis) + " " + Quoted(text) +
+           std::string(axis) + " " + QuotedField(text, true) +
                " is out of range: coordinates go from -1e153 to 1e153, where every distance stays finite");
   return value;
 }
@@ -130,21 +128,22 @@ bool LooksLikeTsp(const std::string& bytes) {
   return false;
 }
 
-TspFile ParseTspText(const std::string& bytes) {
-  LineCursor cursor = StartLines(bytes);
+namespace {
+
+// The header, up to NODE_COORD_SECTION: NAME and EDGE_WEIGHT_TYPE go into
+// file; returns DIMENSION.
+int64_t ReadHeader(LineCursor& cursor, TspFile& file) {
   std::string line;
-  TspFile file;
   int64_t dimension = 0;
   bool haveType = false;
-
-  // The header, up to NODE_COORD_SECTION.
   for (;;) {
     if (!NextLine(cursor, line)) Refuse(0, "no NODE_COORD_SECTION in the file");
     const std::size_t number = cursor.Number;
     if (line.empty()) continue;
     if (IsSectionLine(line, "NODE_COORD_SECTION")) break;
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) Refuse(number, Quoted(line) + " is not a \"KEY : VALUE\" header line");
+    if (colon == std::string::npos)
+      Refuse(number, QuotedField(line, true) + " is not a \"KEY : VALUE\" header line");
     const std::string key = Upper(Trim(line.substr(0, colon)));
     const std::string value = Trim(line.substr(colon + 1));
     const std::string upperValue = Upper(value);
@@ -152,35 +151,36 @@ TspFile ParseTspText(const std::string& bytes) {
       file.Name = value;
     } else if (key == "COMMENT") {
     } else if (key == "TYPE") {
-      if (upperValue != "TSP") Refuse(number, "TYPE " + Quoted(value) + " is not TSP");
+      if (upperValue != "TSP") Refuse(number, "TYPE " + QuotedField(value, true) + " is not TSP");
     } else if (key == "DIMENSION") {
       dimension = PositiveCount(value, INT32_MAX - 1);
       if (dimension == 0)
-        Refuse(number, "DIMENSION " + Quoted(value) + " is not a node count from 1 to 2147483646");
+        Refuse(number, "DIMENSION " + QuotedField(value, true) + " is not a node count from 1 to 2147483646");
     } else if (key == "EDGE_WEIGHT_TYPE") {
       if (!MetricFromName(upperValue, file.Metric))
-        Refuse(number,
-               "EDGE_WEIGHT_TYPE " + Quoted(value) + " is not supported, only EUC_2D, CEIL_2D, ATT and GEO");
+        Refuse(number, "EDGE_WEIGHT_TYPE " + QuotedField(value, true) +
+                           " is not supported, only EUC_2D, CEIL_2D, ATT and GEO");
       haveType = true;
     } else if (key == "NODE_COORD_TYPE") {
       if (upperValue != "TWOD_COORDS")
-        Refuse(number, "NODE_COORD_TYPE " + Quoted(value) + " is not TWOD_COORDS");
+        Refuse(number, "NODE_COORD_TYPE " + QuotedField(value, true) + " is not TWOD_COORDS");
     } else if (key == "DISPLAY_DATA_TYPE") {
       // How other programs draw the file; the coordinates serve for that here.
     } else {
-      Refuse(number, "unknown header entry " + Quoted(key));
+      Refuse(number, "unknown header entry " + QuotedField(key, true));
     }
   }
   if (dimension == 0) Refuse(cursor.Number, "NODE_COORD_SECTION before any DIMENSION");
   if (!haveType) Refuse(cursor.Number, "NODE_COORD_SECTION before any EDGE_WEIGHT_TYPE");
-  // Every node line takes at least "1 0 0" and a line end: a huge DIMENSION
-  // in a small file must not reserve memory for nodes that cannot be there.
-  if (static_cast<uint64_t>(dimension) * 6 > bytes.size() + 1)
-    Refuse(0, "DIMENSION " + std::to_string(dimension) + " is more nodes than the file holds");
+  return dimension;
+}
 
-  // The nodes in the order of their lines; the arrays grow as nodes come,
-  // never from DIMENSION, so that a file that names more nodes than it holds
-  // costs what it holds. Ids out of order are put in place at the end.
+// The node section's dimension lines, into nodes in the order of their ids.
+// The arrays grow as nodes come, never from DIMENSION, so that a file that
+// names more nodes than it holds costs what it holds. Ids out of order are
+// put in place at the end.
+void ReadNodes(LineCursor& cursor, int64_t dimension, std::vector<TNode>& nodes) {
+  std::string line;
   std::vector<bool> seen;
   std::vector<int32_t> ids;  // every node's id, once one came out of order
   int64_t read = 0;
@@ -189,10 +189,11 @@ TspFile ParseTspText(const std::string& bytes) {
     if (line.empty()) continue;
     if (Upper(line) == "EOF") break;
     const std::vector<std::string> fields = Fields(line);
-    if (fields.size() != 3) Refuse(number, Quoted(line) + " is not a node line \"id x y\"");
+    if (fields.size() != 3) Refuse(number, QuotedField(line, true) + " is not a node line \"id x y\"");
     const int64_t id = PositiveCount(fields[0], dimension);
     if (id == 0)
-      Refuse(number, "node id " + Quoted(fields[0]) + " is not from 1 to " + std::to_string(dimension));
+      Refuse(number,
+             "node id " + QuotedField(fields[0], true) + " is not from 1 to " + std::to_string(dimension));
     if (static_cast<std::size_t>(id) > seen.size()) seen.resize(static_cast<std::size_t>(id), false);
     if (seen[id - 1]) Refuse(number, "node id " + fields[0] + " comes twice");
     seen[id - 1] = true;
@@ -202,23 +203,37 @@ TspFile ParseTspText(const std::string& bytes) {
     if (ids.empty() && id != read + 1)
       for (int32_t i = 1; i <= read; ++i) ids.push_back(i);
     if (!ids.empty() || id != read + 1) ids.push_back(static_cast<int32_t>(id));
-    file.Nodes.push_back(node);
+    nodes.push_back(node);
     ++read;
   }
   if (read < dimension)
     Refuse(0, "the file ends after " + std::to_string(read) + " of " + std::to_string(dimension) +
                   " nodes (DIMENSION)");
-  while (NextLine(cursor, line)) {
-    if (line.empty()) continue;
-    if (Upper(line) == "EOF") break;
-    Refuse(cursor.Number,
-           Quoted(line) + " after the last of " + std::to_string(dimension) + " nodes (DIMENSION)");
-  }
   if (!ids.empty()) {
     // DIMENSION distinct ids from 1 to DIMENSION: each node has its place.
-    std::vector<TNode> placed(file.Nodes.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) placed[static_cast<std::size_t>(ids[i] - 1)] = file.Nodes[i];
-    file.Nodes.swap(placed);
+    std::vector<TNode> placed(nodes.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) placed[static_cast<std::size_t>(ids[i] - 1)] = nodes[i];
+    nodes.swap(placed);
+  }
+}
+
+}  // namespace
+
+TspFile ParseTspText(const std::string& bytes) {
+  LineCursor cursor = StartLines(bytes);
+  TspFile file;
+  const int64_t dimension = ReadHeader(cursor, file);
+  // Every node line takes at least "1 0 0" and a line end: a huge DIMENSION
+  // in a small file must not reserve memory for nodes that cannot be there.
+  if (static_cast<uint64_t>(dimension) * 6 > bytes.size() + 1)
+    Refuse(0, "DIMENSION " + std::to_string(dimension) + " is more nodes than the file holds");
+  ReadNodes(cursor, dimension, file.Nodes);
+  // After the nodes only blank lines and EOF.
+  for (std::string line; NextLine(cursor, line);) {
+    if (line.empty()) continue;
+    if (Upper(line) == "EOF") break;
+    Refuse(cursor.Number, QuotedField(line, true) + " after the last of " + std::to_string(dimension) +
+                              " nodes (DIMENSION)");
   }
   return file;
 }

@@ -4,6 +4,16 @@
 #include <stdexcept>
 #include <string>
 
+// The file errors' codes that callers tell apart, in the Windows numbering,
+// which the POSIX file layer maps errno onto.
+namespace FileErrorCode {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int AccessDenied = 5;
+constexpr int SharingViolation = 32;
+constexpr int DiskFull = 112;
+}  // namespace FileErrorCode
+
 enum class ErrorKind { Convert, File, Float, Range, OutOfMemory };
 
 class NorrevikError : public std::runtime_error {
@@ -11,8 +21,8 @@ class NorrevikError : public std::runtime_error {
   NorrevikError(ErrorKind kind, const std::string& message, int code = 0)
       : std::runtime_error(message), Kind(kind), Code(code) {}
   ErrorKind Kind;
-  // A file error's code in the Windows numbering (2 file not found, 3 path
-  // not found, 5 access denied, 112 disk full ...); 0 for the others.
+  // A file error's code in the Windows numbering (FileErrorCode, or another
+  // system error number); 0 for the others.
   int Code;
   const char* KindName() const {
     switch (Kind) {

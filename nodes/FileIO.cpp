@@ -8,10 +8,10 @@
 
 void RaiseFileError(int code) {
   switch (code) {
-    case 2: throw NorrevikError(ErrorKind::File, "File not found", code);
-    case 3: throw NorrevikError(ErrorKind::File, "Invalid filename", code);
+    case FileErrorCode::FileNotFound: throw NorrevikError(ErrorKind::File, "File not found", code);
+    case FileErrorCode::PathNotFound: throw NorrevikError(ErrorKind::File, "Invalid filename", code);
     case 4: throw NorrevikError(ErrorKind::File, "Too many open files", code);
-    case 5: throw NorrevikError(ErrorKind::File, "File access denied", code);
+    case FileErrorCode::AccessDenied: throw NorrevikError(ErrorKind::File, "File access denied", code);
     default: throw NorrevikError(ErrorKind::File, "I/O error " + std::to_string(code), code);
   }
 }

@@ -35,21 +35,23 @@ bool ParentFolderExists(const std::string& path) {
 // the table, whose small numbers mean something else.
 [[noreturn]] void RaiseErrno(int err, const std::string& path) {
   switch (err) {
-    case ENOENT: RaiseFileError(!path.empty() && ParentFolderExists(path) ? 2 : 3);
+    case ENOENT:
+      RaiseFileError(!path.empty() && ParentFolderExists(path) ? FileErrorCode::FileNotFound
+                                                               : FileErrorCode::PathNotFound);
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
-    case ELOOP: RaiseFileError(3);
+    case ELOOP: RaiseFileError(FileErrorCode::PathNotFound);
     case EMFILE:
     case ENFILE: RaiseFileError(4);
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: RaiseFileError(5);
+    case EISDIR: RaiseFileError(FileErrorCode::AccessDenied);
     case EBUSY:
-    case ETXTBSY: RaiseFileError(32);
+    case ETXTBSY: RaiseFileError(FileErrorCode::SharingViolation);
     case ENOSPC:
-    case EDQUOT: RaiseFileError(112);
+    case EDQUOT: RaiseFileError(FileErrorCode::DiskFull);
     case EFBIG: RaiseFileError(223);
     case EIO: RaiseFileError(1117);
     default: throw NorrevikError(ErrorKind::File, "I/O error " + std::to_string(err));

@@ -162,8 +162,7 @@ void NodeTextReader::RefuseLongLine() {
 }
 
 void NodeTextReader::RaiseCut(const std::string& start) const {
-  if (start.empty()) throw NorrevikError(ErrorKind::Convert, "'' is not a valid floating point value");
-  throw NorrevikError(ErrorKind::Convert, "'" + start + "...' is not a valid floating point value");
+  RaiseNumberTextError(start.data(), start.data() + start.size(), start.empty() ? "" : "...");
 }
 
 void NodeTextReader::Line(const char* b, const char* e) {

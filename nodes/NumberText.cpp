@@ -455,7 +455,8 @@ void RaiseNumberTextError(const char* begin, const char* end, const char* mark) 
   message += '\'';
   message.append(begin, end);
   message += mark;
-  message += "' is not a valid floating point value";
+  message += '\'';
+  message += NotANumberText;
   throw NorrevikError(ErrorKind::Convert, message);
 }
 

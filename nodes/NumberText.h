@@ -29,6 +29,9 @@ Extended TextToNumber(const char* begin, const char* end);
 // TextToNumber without the error: false for a text it refuses.
 bool TryTextToNumber(const char* begin, const char* end, Extended& value);
 
+// The conversion error's words after the quoted text.
+constexpr char NotANumberText[] = " is not a valid floating point value";
+
 // Raises the conversion error for the text, with Mark after it inside the
 // quotes ("" for the plain message).
 [[noreturn]] void RaiseNumberTextError(const char* begin, const char* end, const char* mark);

@@ -39,9 +39,8 @@ void SelectLeaders(int32_t StartPos, int32_t EndPos, int32_t LeaderCount);
 // Exact non-crossing branch and bound, writing its best order through BestOut.
 void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int32_t LastIndex,
                 int32_t Offset);
-// Orders or splits one segment; true when it was split (LeaderPos then holds
-// the leaders). K is the main workspace's (Workspace.h): the one SolveRoute
-// last gave it, not GroupCount.
+// Orders or splits one segment with K = GroupCount; true when it was split
+// (LeaderPos then holds the leaders).
 bool SplitSegment(int32_t StartPos, int32_t EndPos);
 
 // What a solve needs from the platform: the counter and the completion report.

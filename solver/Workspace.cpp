@@ -30,6 +30,10 @@ void SearchPath(const inar& Candidates, int32_t Depth, Extended LengthSoFar, int
   SearchPath(MainWorkspace(), Candidates.data(), Depth, LengthSoFar, LastIndex, Offset);
 }
 
+// K is GroupCount here, as in the routine this form stands for: the main
+// workspace's own K is only set by SolveRoute, and before any solve it is 0.
 bool SplitSegment(int32_t StartPos, int32_t EndPos) {
-  return SplitSegment(MainWorkspace(), StartPos, EndPos);
+  SolverWorkspace& w = MainWorkspace();
+  w.K = GroupCount;
+  return SplitSegment(w, StartPos, EndPos);
 }

@@ -127,11 +127,23 @@ TEST_F(SolverTest, SelectLeadersOnRepeatedPointsMarksFirstFreePositions) {
 
 TEST_F(SolverTest, ExactSearchFindsShortestNonCrossingOrder) {
   Load({{0, 0}, {0, 1}, {1, 1}, {0.3L, 0.5L}, {0.7L, 0.5L}, {1, 0}});
-  MainWorkspace().K = 6;
+  GroupCount = 6;
   EXPECT_FALSE(SplitSegment(0, 5));
   EXPECT_EQ(Route, (inar{0, 3, 1, 2, 4, 5}));
   EXPECT_NEAR(static_cast<double>(BestLength), 1 + 4 * std::sqrt(0.34), 1e-15);
   EXPECT_EQ(BestOut, &Route);
+}
+
+// The module-level form takes K from GroupCount, whatever K the main
+// workspace holds: 0 before any solve, or a solve's other K after one.
+TEST_F(SolverTest, SplitSegmentReadsGroupCountBeforeAnySolve) {
+  for (int32_t stale : {0, 3}) {
+    Load({{0, 0}, {0, 1}, {1, 1}, {0.3L, 0.5L}, {0.7L, 0.5L}, {1, 0}});
+    MainWorkspace().K = stale;
+    GroupCount = 6;
+    EXPECT_FALSE(SplitSegment(0, 5)) << "workspace K " << stale;
+    EXPECT_EQ(Route, (inar{0, 3, 1, 2, 4, 5})) << "workspace K " << stale;
+  }
 }
 
 TEST_F(SolverTest, ExactSearchKeepsFirstOrderAmongEqualTotals) {
@@ -147,7 +159,7 @@ TEST_F(SolverTest, ExactSearchKeepsFirstOrderAmongEqualTotals) {
     pts.insert(pts.end(), c.Free, Pt{0.5L, 0.5L});
     pts.push_back({1, 0});
     Load(pts);
-    MainWorkspace().K = 13;
+    GroupCount = 13;
     EXPECT_FALSE(SplitSegment(0, NodeCount - 1));
     EXPECT_EQ(Route, c.Expected) << c.Free << " free nodes";
   }
@@ -155,7 +167,7 @@ TEST_F(SolverTest, ExactSearchKeepsFirstOrderAmongEqualTotals) {
 
 TEST_F(SolverTest, ShortSegmentsTouchNothing) {
   Load({{0, 0}, {0.5L, 0.9L}, {1, 0}, {0.2L, 0.2L}});
-  MainWorkspace().K = 4;
+  GroupCount = 4;
   LeaderPos = {7, 7};
   Path = {9};
   BestLength = 42;
@@ -173,7 +185,7 @@ TEST_F(SolverTest, SegmentUpToKIsOrderedExactlyInPlace) {
   // Nodes 2..6 form a zigzag between fixed ends 1 and 7; positions outside
   // the segment and LeaderPos stay as they were.
   Load({{0.9L, 0.9L}, {0, 0}, {0.8L, 0}, {0.2L, 0}, {0.6L, 0}, {0.4L, 0}, {0.1L, 0}, {1, 0}, {0.5L, 0.5L}});
-  MainWorkspace().K = 7;
+  GroupCount = 7;
   LeaderPos = {3, 4};
   EXPECT_FALSE(SplitSegment(1, 7));
   EXPECT_EQ(Route, (inar{0, 1, 6, 3, 5, 4, 2, 7, 8}));
@@ -183,7 +195,7 @@ TEST_F(SolverTest, SegmentUpToKIsOrderedExactlyInPlace) {
 
 TEST_F(SolverTest, SegmentOfKPlusOneDealsOneNode) {
   Load({{0, 0}, {0.3L, 0.4L}, {0.5L, 0.9L}, {0.31L, 0.41L}, {0.9L, 0.8L}, {1, 0}});
-  MainWorkspace().K = 5;
+  GroupCount = 5;
   EXPECT_TRUE(SplitSegment(0, 5));
   EXPECT_EQ(Route.front(), 0);
   EXPECT_EQ(Route.back(), 5);
@@ -202,7 +214,7 @@ TEST_F(SolverTest, KThreeSplitsWithoutSearchAndRatioRule) {
   // Node 2 sits on the inner leader (node 1): its left angle is NaN, so it
   // joins the gap after that leader. Node 3 is nearest the first leader.
   Load({{0, 0}, {0.5L, 0.5L}, {0.5L, 0.5L}, {0.2L, 0.1L}, {1, 0}});
-  MainWorkspace().K = 3;
+  GroupCount = 3;
   EXPECT_TRUE(SplitSegment(0, 4));
   EXPECT_EQ(Route, (inar{0, 3, 1, 2, 4}));
   EXPECT_EQ(LeaderPos, (inar{0, 2, 4}));
@@ -215,7 +227,7 @@ TEST_F(SolverTest, RatioRuleSendsNodeToTheSideWithTheSmallerRatio) {
   // line to the last leader, so it goes to the gap after the leader; node 3
   // lies near the line to the first leader and goes before it.
   Load({{0, 0}, {0.5L, 0.8L}, {0.6L, 0.65L}, {0.4L, 0.65L}, {1, 0}});
-  MainWorkspace().K = 3;
+  GroupCount = 3;
   EXPECT_TRUE(SplitSegment(0, 4));
   EXPECT_EQ(Route, (inar{0, 3, 1, 2, 4}));
 }
@@ -319,7 +331,7 @@ TEST_F(SolverTest, LargeExactSearchFollowsAConvexArc) {
     pts[n - 1] = arc(n - 1);
     for (int32_t i = 0; i < free; ++i) pts[i + 1] = arc(order[i]);
     Load(pts);
-    MainWorkspace().K = n;
+    GroupCount = n;
     EXPECT_FALSE(SplitSegment(0, n - 1));
     inar along(n);
     along[0] = 0;

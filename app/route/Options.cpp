@@ -61,8 +61,6 @@ const char* const HelpTail =
     "Every error is one line on stderr; a node file's names its line\n"
     "(FILE:LINE: ...). --quiet: nothing on stderr unless something failed.\n";
 
-std::string Shown(const std::string& text) { return "'" + PrintableText(text, 40, false) + "'"; }
-
 // A whole decimal number, digits only, up to max.
 bool ParseWhole(const std::string& text, unsigned long long max, unsigned long long& value) {
   if (text.empty() || text.size() > 20) return false;
@@ -124,7 +122,7 @@ struct OptionEntry {
 std::string SetThreads(const std::string& value, bool, RouteOptions& options) {
   unsigned long long number = 0;
   if (!ParseWhole(value, 256, number) || number < 1)
-    return "--threads takes a number from 1 to 256, not " + Shown(value);
+    return "--threads takes a number from 1 to 256, not " + QuotedField(value, false);
   options.Threads = static_cast<int32_t>(number);
   return "";
 }
@@ -132,14 +130,14 @@ std::string SetThreads(const std::string& value, bool, RouteOptions& options) {
 std::string SetImprove(const std::string& value, bool given, RouteOptions& options) {
   options.Improve = true;
   if (given && !ParseSeconds(value, options.ImproveSeconds))
-    return "--improve takes a number of seconds from 0 to 1000000, not " + Shown(value);
+    return "--improve takes a number of seconds from 0 to 1000000, not " + QuotedField(value, false);
   return "";
 }
 
 std::string SetKicks(const std::string& value, bool, RouteOptions& options) {
   unsigned long long number = 0;
   if (!ParseWhole(value, INT64_MAX, number))
-    return "--kicks takes a whole number from 0 to 9223372036854775807, not " + Shown(value);
+    return "--kicks takes a whole number from 0 to 9223372036854775807, not " + QuotedField(value, false);
   options.Kicks = static_cast<int64_t>(number);
   options.Improve = true;
   return "";
@@ -148,7 +146,7 @@ std::string SetKicks(const std::string& value, bool, RouteOptions& options) {
 std::string SetSeed(const std::string& value, bool, RouteOptions& options) {
   unsigned long long number = 0;
   if (!ParseWhole(value, ULLONG_MAX, number))
-    return "--seed takes a whole number from 0 to 18446744073709551615, not " + Shown(value);
+    return "--seed takes a whole number from 0 to 18446744073709551615, not " + QuotedField(value, false);
   options.Seed = number;
   return "";
 }
@@ -182,7 +180,7 @@ std::string SetClosed(const std::string&, bool, RouteOptions& options) {
 
 std::string SetTimeLimit(const std::string& value, bool, RouteOptions& options) {
   if (!ParseSeconds(value, options.TimeLimit))
-    return "--time-limit takes a number of seconds from 0 to 1000000, not " + Shown(value);
+    return "--time-limit takes a number of seconds from 0 to 1000000, not " + QuotedField(value, false);
   return "";
 }
 
@@ -280,9 +278,10 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
       // "-" is standard input and "-5" a (refused) K; any other "-x" is an
       // option this tool does not have, not a file name.
       if (!optionsEnd && arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9'))
-        return fail("unknown option " + Shown(arg) + " (see --help)");
+        return fail("unknown option " + QuotedField(arg, false) + " (see --help)");
       if (plainCount == 2)
-        return fail("usage: norrevik-route FILE K [options]; one argument too many: " + Shown(arg));
+        return fail("usage: norrevik-route FILE K [options]; one argument too many: " +
+                    QuotedField(arg, false));
       plain[plainCount++] = arg;
       continue;
     }
@@ -295,7 +294,7 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
     const bool attached = equals != std::string::npos;
     std::string value = attached ? arg.substr(equals + 1) : std::string();
     const OptionEntry* entry = FindOption(name);
-    if (!entry) return fail("unknown option " + Shown(name) + " (see --help)");
+    if (!entry) return fail("unknown option " + QuotedField(name, false) + " (see --help)");
     if (entry->Kind == ValueKind::None && attached) return fail(name + " takes no value");
     if (entry->Kind == ValueKind::Needed && !attached) {
       if (i + 1 >= argc) return fail(name + " needs a value");
@@ -309,7 +308,7 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
   }
   if (plainCount != 2) return fail("usage: norrevik-route FILE K [options] (see --help)");
   options.InputPath = plain[0];
-  if (!IsWholeNumber(plain[1])) return fail("K is not a number: " + Shown(plain[1]));
+  if (!IsWholeNumber(plain[1])) return fail("K is not a number: " + QuotedField(plain[1], false));
   long long k = 0;
   // One wording for every K out of range, however far out.
   if (!ParseK(plain[1], k) || k < 3 || k > INT32_MAX)

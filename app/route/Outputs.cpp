@@ -6,14 +6,12 @@
 #include <new>
 #include <thread>
 
+#include "app/route/ExitCodes.h"
 #include "formats/Printable.h"
 #include "nodes/Errors.h"
 #include "nodes/FileIO.h"
 
 namespace {
-
-constexpr int ExitFailed = 1;    // an output cannot be written
-constexpr int ExitBadInput = 2;  // the command line asks for what cannot be
 
 std::string Named(const OutputFile& file) {
   return std::string(file.Option) + " " + PrintablePath(file.Path);
@@ -22,11 +20,12 @@ std::string Named(const OutputFile& file) {
 // What went wrong with a file, in words, from the file layer's error.
 std::string Reason(const NorrevikError& e, bool creating) {
   switch (e.Code) {
-    case 3: return "no such folder";
-    case 5: return creating ? "cannot create: permission denied" : "cannot replace: permission denied";
-    case 2: return "cannot create a file in that folder";
-    case 32: return "in use by another program";
-    case 112: return "disk full";
+    case FileErrorCode::PathNotFound: return "no such folder";
+    case FileErrorCode::AccessDenied:
+      return creating ? "cannot create: permission denied" : "cannot replace: permission denied";
+    case FileErrorCode::FileNotFound: return "cannot create a file in that folder";
+    case FileErrorCode::SharingViolation: return "in use by another program";
+    case FileErrorCode::DiskFull: return "disk full";
     default: return e.what();
   }
 }
@@ -131,8 +130,8 @@ std::string OutputSet::Write(const std::function<std::string(std::size_t)>& make
           return failed(entry, "cannot write to the standard output");
         }
       } catch (const NorrevikError& e) {
-        return failed(entry,
-                      e.Code == 112 ? std::string("disk full") : "cannot write: " + std::string(e.what()));
+        return failed(entry, e.Code == FileErrorCode::DiskFull ? std::string("disk full")
+                                                               : "cannot write: " + std::string(e.what()));
       } catch (const std::bad_alloc&) {
         return failed(entry, "out of memory");
       }

@@ -56,15 +56,6 @@ std::atomic<std::size_t> ShownWidth{0};  // characters of the line on screen, 0 
 // '\r' and MaxWidth blanks, filled once: the signal handler writes a prefix of it.
 char Blanks[MaxWidth + 1];
 
-void WriteAll(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const auto wrote = NORREVIK_WRITE(ErrorFd, bytes, static_cast<unsigned>(size));
-    if (wrote <= 0) return;
-    bytes += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-}
-
 // Columns of the terminal on stderr, read anew for every line: a resized
 // window cuts the next line to its new width. 80 when it cannot be told.
 std::size_t TerminalWidth() {
@@ -111,7 +102,7 @@ void Draw(const std::string& text) {
   // before it looks at Drawing: one of the two always sees the other.
   Drawing.store(true);
   if (!Silenced.load()) {
-    WriteAll(line.data(), line.size());
+    WriteToStandardError(line.data(), line.size());
     ShownWidth.store(width > cover ? width : cover);
   }
   Drawing.store(false);
@@ -129,6 +120,15 @@ void Tick() {
   }
 }
 }  // namespace
+
+void WriteToStandardError(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const auto wrote = NORREVIK_WRITE(ErrorFd, bytes, static_cast<unsigned>(size));
+    if (wrote <= 0) return;
+    bytes += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+}
 
 void StartProgress(bool quiet) {
   EndProgress();
@@ -181,8 +181,8 @@ void EndProgress() {
   Silenced.store(true);
   const std::size_t shown = ShownWidth.exchange(0);
   if (shown > 0) {
-    WriteAll(Blanks, shown + 1);
-    WriteAll("\r", 1);
+    WriteToStandardError(Blanks, shown + 1);
+    WriteToStandardError("\r", 1);
   }
 }
 
@@ -193,7 +193,7 @@ void EraseProgressFromSignal() {
   }
   const std::size_t shown = ShownWidth.exchange(0);
   if (shown > 0) {
-    WriteAll(Blanks, shown + 1);
-    WriteAll("\r", 1);
+    WriteToStandardError(Blanks, shown + 1);
+    WriteToStandardError("\r", 1);
   }
 }

@@ -3,6 +3,7 @@
 // by a ticker thread (so its clock runs on inside a long pass or search),
 // never wider than the terminal, only when stderr is a terminal, erased
 // when the run is done.
+#include <cstddef>
 #include <cstdint>
 
 // Turns the line on (unless quiet or stderr is no terminal), starts the
@@ -20,3 +21,6 @@ void EndProgress();
 // only atomics and write(2) on a buffer made in advance. Nothing is drawn
 // after it, until the next StartProgress.
 void EraseProgressFromSignal();
+// Writes all of bytes to stderr (file descriptor 2) with write(2), past
+// short writes; safe in a signal handler. Gives up on an error.
+void WriteToStandardError(const char* bytes, std::size_t size);

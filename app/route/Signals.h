@@ -2,13 +2,11 @@
 // Ctrl+C and termination (SIGINT, SIGTERM; on Windows Ctrl+C, Ctrl+Break
 // and closing the console). Each removes the temporary files of writes in
 // progress, ends the progress line and ends the run at once, with exit code
-// 130 (143 for SIGTERM), except the first Ctrl+C while a stop is allowed:
+// ExitInterrupted, 130 (143 for SIGTERM), except the first Ctrl+C while a stop is allowed:
 // that only sets the stop flag, so that the improvement ends at its next
 // safe point and the best route so far is still printed and written.
 #include <atomic>
 #include <string>
-
-constexpr int ExitInterrupted = 130;
 
 // Installs the handlers and makes WatchTempFile the file layer's
 // TempFileWatch.

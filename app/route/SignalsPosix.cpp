@@ -1,20 +1,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/route/ExitCodes.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
 #include "nodes/FileIO.h"
 
 namespace {
-
-void Say(const char* text, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(2, text, size);
-    if (written <= 0) return;
-    text += written;
-    size -= static_cast<size_t>(written);
-  }
-}
 
 void OnSignal(int number) {
   if (number == SIGINT && signals::TakeAsStop()) return;
@@ -24,7 +16,7 @@ void OnSignal(int number) {
   if (number == SIGPIPE) _exit(128 + SIGPIPE);
   EraseProgressFromSignal();
   static const char Text[] = "norrevik-route: interrupted\n";
-  Say(Text, sizeof Text - 1);
+  WriteToStandardError(Text, sizeof Text - 1);
   _exit(number == SIGINT ? ExitInterrupted : 128 + SIGTERM);
 }
 

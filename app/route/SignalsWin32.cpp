@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "app/route/ExitCodes.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
 #include "nodes/FileIO.h"

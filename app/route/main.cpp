@@ -17,6 +17,7 @@
 #endif
 
 #include "NorrevikVersion.h"
+#include "app/route/ExitCodes.h"
 #include "app/route/Options.h"
 #include "app/route/Outputs.h"
 #include "app/route/Progress.h"
@@ -31,13 +32,10 @@
 #include "nodes/NodeText.h"
 #include "picture/Picture.h"
 #include "solver/Clock.h"
+#include "solver/Settings.h"
 #include "solver/Unit1.h"
 
 namespace {
-
-// Exit codes, as --help lists them.
-constexpr int ExitFailed = 1;    // out of memory, or an output not written
-constexpr int ExitBadInput = 2;  // bad command line or input file
 
 int Fail(const std::string& message, int code) {
   EndProgress();
@@ -74,8 +72,8 @@ std::string InputFileProblem(const std::string& path, const NorrevikError& e) {
   const PathFacts facts = ExaminePath(path);
   if (facts.Kind == PathKind::Directory) return "is a directory";
   if (facts.FolderMissing) return "no such folder";
-  if (e.Code == 2) return "no such file";
-  if (e.Code == 5) return "cannot read: permission denied";
+  if (e.Code == FileErrorCode::FileNotFound) return "no such file";
+  if (e.Code == FileErrorCode::AccessDenied) return "cannot read: permission denied";
   return e.what();
 }
 
@@ -88,20 +86,25 @@ std::string BaseName(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// Reads the input into Nodes; returns whether it was a .tsp file, its name
-// and the metric its tours are judged in (Euclidean for a node file), and
-// the identity of what was read (no output may replace it). The input is
-// opened once and read from start to end: the format is told from its first
-// bytes, which the reader then goes on from, so that a pipe, a FIFO or
-// standard input ("-") reads as a file does. A node file's refused line is
-// given in line.
-bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric, std::string& identity,
-               uint64_t& line) {
-  name = path == "-" ? "stdin" : BaseName(path);
-  metric = EdgeMetric::Euclidean;
+// What LoadInput read.
+struct LoadedInput {
+  std::vector<TNode> Nodes;
+  bool Tsp = false;  // a .tsp file, else a node file
+  std::string Name;  // the TOUR file's NAME: the .tsp file's own, else the file's base name
+  EdgeMetric Metric = EdgeMetric::Euclidean;  // the metric its tours are judged in
+  std::string Identity;                       // what was read: no output may replace it
+};
+
+// Reads the input. It is opened once and read from start to end: the format
+// is told from its first bytes, which the reader then goes on from, so that
+// a pipe, a FIFO or standard input ("-") reads as a file does. When a node
+// file's line is refused, the error is thrown with that line in badLine.
+LoadedInput LoadInput(const std::string& path, uint64_t& badLine) {
+  LoadedInput input;
+  input.Name = path == "-" ? "stdin" : BaseName(path);
   std::unique_ptr<FileReader> file(path == "-" ? new FileReader(FileReader::StandardInput{})
                                                : new FileReader(path));
-  identity = file->Identity();
+  input.Identity = file->Identity();
   std::vector<char> chunk(NodeTextReader::ChunkBytes);
   const std::size_t head = ReadAtLeast(*file, chunk, 4096);
   if (HasTspExtension(path) || LooksLikeTsp(std::string(chunk.data(), head))) {
@@ -110,10 +113,11 @@ bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric, s
       bytes.append(chunk.data(), got);
     file->Close();
     TspFile tspFile = ParseTspText(bytes);
-    if (!tspFile.Name.empty()) name = tspFile.Name;
-    metric = tspFile.Metric;
-    Nodes = std::move(tspFile.Nodes);
-    return true;
+    if (!tspFile.Name.empty()) input.Name = tspFile.Name;
+    input.Tsp = true;
+    input.Metric = tspFile.Metric;
+    input.Nodes = std::move(tspFile.Nodes);
+    return input;
   }
   // The node file's rules are the window's: the same reader, fed as it arrives.
   NodeTextReader reader(file->Size());
@@ -121,17 +125,15 @@ bool LoadInput(const std::string& path, std::string& name, EdgeMetric& metric, s
     bool more = head > 0 && reader.Feed(chunk.data(), chunk.data() + head);
     for (std::size_t got; more && (got = file->Read(chunk.data(), chunk.size())) != 0;)
       more = reader.Feed(chunk.data(), chunk.data() + got);
-    Nodes = reader.Finish();
+    input.Nodes = reader.Finish();
   } catch (const NorrevikError& e) {
-    if (e.Kind != ErrorKind::File) line = reader.LineNumber();
+    if (e.Kind != ErrorKind::File) badLine = reader.LineNumber();
     throw;
   }
   file->Close();
-  return false;
+  return input;
 }
 
-// Solves the loaded nodes with K groups; false when the solve ran out of
-// memory (SolveError says so).
 // The node a closed tour's path should end at: the first node's nearest
 // (the lowest index of equals). The solve keeps the file's first and last
 // nodes as the path's ends; closed across the map, such a path keeps a long
@@ -150,19 +152,24 @@ int32_t ClosingPartner() {
   return best;
 }
 
+// Solves the loaded nodes with K groups; false when the solve ran out of
+// memory (SolveError says so).
 bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
-  GroupCount = options.K;
-  SolverThreads = options.Threads;
-  CounterFrequency = 1000000000;  // the portable counter counts nanoseconds
+  SolverSettings settings = CurrentSolverSettings();
+  settings.Groups = options.K;
+  settings.Threads = options.Threads;
+  settings.CounterFrequency = SteadyCounterFrequency;  // the tool keeps the portable counter
   // A closed tour: the path is solved to end next to its start, with the
   // partner in the last place for the solve and back in its own after it.
   const int32_t last = NodeCount - 1;
   const int32_t partner = options.Closed && NodeCount > 2 ? ClosingPartner() : last;
   if (partner != last) std::swap(Nodes[partner], Nodes[last]);
   // Called on this thread between passes, never from the solver's helpers.
-  SolverHooks.ReportProgress = ShowSolveProgress;
+  settings.Hooks.ReportProgress = ShowSolveProgress;
+  ApplySolverSettings(settings);
   SolveThread();
-  SolverHooks.ReportProgress = nullptr;
+  settings.Hooks.ReportProgress = nullptr;
+  ApplySolverSettings(settings);
   if (partner != last) {
     std::swap(Nodes[partner], Nodes[last]);
     for (int32_t& id : Route) id = id == partner ? last : id == last ? partner : id;
@@ -299,27 +306,25 @@ int RunTool(int argc, char** argv) {
   }
 
   InstallSignalHandlers();
-  const std::string& input = options.InputPath;
-  bool tsp = false;
-  std::string name, inputIdentity;
-  EdgeMetric metric = EdgeMetric::Euclidean;
+  const std::string& inputPath = options.InputPath;
+  LoadedInput input;
   uint64_t badLine = 0;
   try {
-    tsp = LoadInput(input, name, metric, inputIdentity, badLine);
+    input = LoadInput(inputPath, badLine);
   } catch (const NorrevikError& e) {
-    const std::string where = ShownPath(input) + (badLine > 0 ? ":" + std::to_string(badLine) : "");
+    const std::string where = ShownPath(inputPath) + (badLine > 0 ? ":" + std::to_string(badLine) : "");
     const std::string what =
-        e.Kind == ErrorKind::File ? InputFileProblem(input, e) : PrintableMessage(e.what());
+        e.Kind == ErrorKind::File ? InputFileProblem(inputPath, e) : PrintableMessage(e.what());
     return Fail(where + ": " + what, e.Kind == ErrorKind::OutOfMemory ? ExitFailed : ExitBadInput);
   }
-  NodeCount = static_cast<int32_t>(Nodes.size());
-  if (NodeCount == 0) return Fail(ShownPath(input) + ": the file holds no nodes", ExitBadInput);
+  UseSolverNodes(std::move(input.Nodes));
+  if (NodeCount == 0) return Fail(ShownPath(inputPath) + ": the file holds no nodes", ExitBadInput);
 
   // Every output is checked, and the replaced ones' temporary files made,
   // before the work: a run that cannot keep its result does not start.
   OutputSet outputs;
   int outputCode = 0;
-  error = outputs.Check(AskedOutputs(options), inputIdentity, outputCode);
+  error = outputs.Check(AskedOutputs(options), input.Identity, outputCode);
   if (!error.empty()) return Fail(error, outputCode);
 
   // --time-limit counts from here: the reading is done.
@@ -332,13 +337,13 @@ int RunTool(int argc, char** argv) {
   // The first Ctrl+C during the improvement stops it at its next safe
   // point; the route so far is then written and printed.
   AllowStop(options.Improve);
-  const double improveSeconds = options.Improve ? ImproveSolved(options, metric, left, limitNote) : -1;
+  const double improveSeconds = options.Improve ? ImproveSolved(options, input.Metric, left, limitNote) : -1;
   const bool stopped = StopFlag()->load();
   AllowStop(false);
-  const RouteLengths lengths = MeasureRoute(options.Closed, metric);
+  const RouteLengths lengths = MeasureRoute(options.Closed, input.Metric);
   EndProgress();
 
-  if (!WriteOutputs(outputs, options, tsp, name, lengths, error)) return Fail(error, ExitFailed);
+  if (!WriteOutputs(outputs, options, input.Tsp, input.Name, lengths, error)) return Fail(error, ExitFailed);
   if (!outputs.TakesStandardOutput() && !PrintRoute(lengths))
     return Fail("the route could not be written to the standard output", ExitFailed);
   if (stopped) {

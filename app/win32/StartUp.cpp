@@ -9,7 +9,7 @@
 #include "nodes/NumberText.h"
 #include "picture/Picture.h"
 #include "app/win32/Shell.h"
-#include "solver/Unit1.h"
+#include "solver/Settings.h"
 
 HWND MainWindow = nullptr;
 HFONT UIFont = nullptr;
@@ -32,7 +32,9 @@ bool StartUp() {
   InstallWin32Platform();
 
   LARGE_INTEGER frequency;
-  CounterFrequency = QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
+  SolverSettings settings = CurrentSolverSettings();
+  settings.CounterFrequency = QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
+  ApplySolverSettings(settings);
   UIFont = CreateFontA(8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, "MS Sans Serif");
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
