@@ -63,10 +63,13 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 enum class PathKind { Missing, Regular, Directory, Other };  // Other: a device, a FIFO, a socket
 
+// Why no file can be at a path: no folder holds it (its folder is missing,
+// or is a file), its symbolic links loop, or a name in it is too long.
+enum class PathFault { None, NoFolder, LinkLoop, NameTooLong };
+
 struct PathFacts {
   PathKind Kind = PathKind::Missing;
-  // No folder holds the path: its folder is missing, or is a file.
-  bool FolderMissing = false;
+  PathFault Fault = PathFault::None;
   // Equal for two paths that name the same file, however they are spelled
   // (symbolic links followed): device and inode, or on Windows the volume
   // and file id; for a missing file, the same of its folder and its name.

@@ -226,6 +226,11 @@ PathFacts ExaminePath(const std::string& path) {
     facts.Identity = IdentityOf(st);
     return facts;
   }
+  const int err = errno;
+  if (err == ELOOP || err == ENAMETOOLONG) {
+    facts.Fault = err == ELOOP ? PathFault::LinkLoop : PathFault::NameTooLong;
+    return facts;
+  }
   // Missing: a dangling link names the file a write would create.
   std::string target;
   try {
@@ -235,7 +240,7 @@ PathFacts ExaminePath(const std::string& path) {
   }
   struct stat folder;
   if (target.empty() || stat(FolderOf(target).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-    facts.FolderMissing = true;
+    facts.Fault = PathFault::NoFolder;
     return facts;
   }
   facts.Identity = IdentityOf(folder) + "/" + target.substr(target.find_last_of('/') + 1);

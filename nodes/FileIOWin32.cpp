@@ -201,7 +201,7 @@ PathFacts ExaminePath(const std::string& path) {
                            ? INVALID_FILE_ATTRIBUTES
                            : GetFileAttributesA(name.substr(0, separator + 1).c_str());
   if (name.empty() || folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY)) {
-    facts.FolderMissing = true;
+    facts.Fault = PathFault::NoFolder;
     return facts;
   }
   facts.Identity = Lower(name);

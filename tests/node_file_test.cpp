@@ -760,16 +760,21 @@ TEST_F(FileTest, PathFacts) {
   EXPECT_EQ(ExaminePath(PathOf("sub")).Kind, PathKind::Directory);
   const PathFacts missing = ExaminePath(PathOf("new.txt"));
   EXPECT_EQ(missing.Kind, PathKind::Missing);
-  EXPECT_FALSE(missing.FolderMissing);
+  EXPECT_EQ(missing.Fault, PathFault::None);
   EXPECT_EQ(ExaminePath(PathOf("sub/../new.txt")).Identity, missing.Identity);
   EXPECT_NE(missing.Identity, file.Identity);
-  EXPECT_TRUE(ExaminePath(PathOf("none/new.txt")).FolderMissing);
-  EXPECT_TRUE(ExaminePath(PathOf("x.txt/new.txt")).FolderMissing);
+  EXPECT_EQ(ExaminePath(PathOf("none/new.txt")).Fault, PathFault::NoFolder);
+  EXPECT_EQ(ExaminePath(PathOf("x.txt/new.txt")).Fault, PathFault::NoFolder);
   FileReader reader(PathOf("x.txt"));
   EXPECT_EQ(reader.Identity(), file.Identity);
 #ifndef _WIN32
   fs::create_symlink("none/new.txt", PathOf("dangling.txt"));
-  EXPECT_TRUE(ExaminePath(PathOf("dangling.txt")).FolderMissing);
+  EXPECT_EQ(ExaminePath(PathOf("dangling.txt")).Fault, PathFault::NoFolder);
+  fs::create_symlink("loop-b.txt", PathOf("loop-a.txt"));
+  fs::create_symlink("loop-a.txt", PathOf("loop-b.txt"));
+  EXPECT_EQ(ExaminePath(PathOf("loop-a.txt")).Fault, PathFault::LinkLoop);
+  EXPECT_EQ(ExaminePath(PathOf("loop-a.txt/new.txt")).Fault, PathFault::LinkLoop);
+  EXPECT_EQ(ExaminePath(PathOf(std::string(256, 'n'))).Fault, PathFault::NameTooLong);
   fs::create_symlink("x.txt", PathOf("link.txt"));
   EXPECT_EQ(ExaminePath(PathOf("link.txt")).Identity, file.Identity);
   EXPECT_EQ(ExaminePath("/dev/null").Kind, PathKind::Other);

@@ -1,12 +1,11 @@
 #include "app/route/Outputs.h"
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
-#include <thread>
 
 #include "app/route/ExitCodes.h"
+#include "app/route/Signals.h"
+#include "app/route/TestPause.h"
 #include "formats/Printable.h"
 #include "nodes/Errors.h"
 #include "nodes/FileIO.h"
@@ -30,15 +29,15 @@ std::string Reason(const NorrevikError& e, bool creating) {
   }
 }
 
-// Test hook: with NORREVIK_ROUTE_TEST_PAUSE_WRITE set, the first file
-// replaced stops half-way through its bytes for a minute, so that a test
-// can kill the run there.
-bool PauseHalfWay() {
-  static const bool Asked = std::getenv("NORREVIK_ROUTE_TEST_PAUSE_WRITE") != nullptr;
-  return Asked;
-}
-
 }  // namespace
+
+const char* FaultText(PathFault fault) {
+  switch (fault) {
+    case PathFault::LinkLoop: return "too many levels of symbolic links";
+    case PathFault::NameTooLong: return "name too long";
+    default: return "no such folder";
+  }
+}
 
 OutputSet::OutputSet() = default;
 OutputSet::~OutputSet() = default;
@@ -58,7 +57,7 @@ std::string OutputSet::Check(const std::vector<OutputFile>& files, const std::st
     } else {
       const PathFacts facts = ExaminePath(file.Path);
       exitCode = ExitFailed;
-      if (facts.FolderMissing) return PrintablePath(file.Path) + ": no such folder";
+      if (facts.Fault != PathFault::None) return PrintablePath(file.Path) + ": " + FaultText(facts.Fault);
       if (facts.Kind == PathKind::Directory) return PrintablePath(file.Path) + ": is a directory";
       exitCode = ExitBadInput;
       identity = facts.Identity;
@@ -103,7 +102,7 @@ std::string OutputSet::Write(const std::function<std::string(std::size_t)>& make
       if (e.Staged) e.Staged->Discard();
     return PrintablePath(entry.File.Path) + ": " + why;
   };
-  bool paused = false;
+  bool first = true;
   // Replaced files first: their temporary files can still be dropped.
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 0; i < Entries.size(); ++i) {
@@ -112,15 +111,10 @@ std::string OutputSet::Write(const std::function<std::string(std::size_t)>& make
       try {
         const std::string bytes = make(i);
         if (entry.How == Way::Replace) {
-          std::size_t half = 0;
-          if (PauseHalfWay() && !paused) {
-            paused = true;
-            half = bytes.size() / 2;
-            entry.Staged->Append(bytes.data(), half);
-            std::fputs("norrevik-route: test: paused half-way\n", stderr);
-            std::fflush(stderr);
-            std::this_thread::sleep_for(std::chrono::seconds(60));
-          }
+          const std::size_t half = first ? bytes.size() / 2 : 0;
+          first = false;
+          entry.Staged->Append(bytes.data(), half);
+          TestPause("write", "half-way through a write");
           entry.Staged->Append(bytes.data() + half, bytes.size() - half);
           entry.Staged->Finish();
         } else if (entry.How == Way::Device) {
@@ -137,13 +131,26 @@ std::string OutputSet::Write(const std::function<std::string(std::size_t)>& make
       }
     }
   }
+  return "";
+}
+
+std::string OutputSet::Commit() {
+  HoldSignals(true);
+  std::string error;
+  bool first = true;
   for (Entry& entry : Entries) {
     if (entry.How != Way::Replace) continue;
     try {
       entry.Staged->Commit();
     } catch (const NorrevikError& e) {
-      return failed(entry, "cannot replace: " + std::string(e.what()));
+      error = PrintablePath(entry.File.Path) + ": cannot replace: " + e.what();
+      break;
     }
+    if (first) TestPause("commit", "between two renames");
+    first = false;
   }
-  return "";
+  for (Entry& entry : Entries)
+    if (entry.Staged) entry.Staged->Discard();
+  HoldSignals(false);
+  return error;
 }

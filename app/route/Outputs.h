@@ -1,14 +1,18 @@
 #pragma once
 // The files a run writes: checked before the solve, so that a run that
-// cannot write its results does not start, and replaced together after it,
-// so that a failure leaves every old file as it was.
+// cannot write its results does not start, written after it, and replaced
+// together once the route is printed, so that a failure or a signal leaves
+// every old file as it was or replaces them all.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class StagedFile;
+#include "nodes/FileIO.h"
+
+// A path's fault in the words of this tool's messages ("no such folder").
+const char* FaultText(PathFault fault);
 
 struct OutputFile {
   const char* Option;  // "--tour", for the messages
@@ -31,10 +35,15 @@ class OutputSet {
   bool TakesStandardOutput() const;
 
   // Writes file i's bytes, made by make(i) one file at a time: regular files
-  // into their temporary files, then devices and the standard output, then
-  // the renames. Returns "" or the message of the first failure, after
-  // which no regular file was replaced.
+  // into their temporary files, then devices and the standard output.
+  // Returns "" or the message of the first failure. No regular file is
+  // replaced yet: a set destroyed before Commit leaves them all as they were.
   std::string Write(const std::function<std::string(std::size_t)>& make);
+
+  // Renames every written temporary file over its file, with signals held
+  // (HoldSignals): a signal ends the run after the last rename. Returns ""
+  // or the message of a failed rename.
+  std::string Commit();
 
  private:
   enum class Way { Replace, Device, StandardOutput };

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #ifdef _WIN32
@@ -24,6 +26,7 @@
 #endif
 
 #include "solver/Clock.h"
+#include "solver/Threads.h"
 
 namespace {
 constexpr int ErrorFd = 2;
@@ -48,6 +51,10 @@ ProgressState State;
 bool Stopping = false;
 std::thread Ticker;
 SteadyClock::time_point Start;
+// Without a ticker (no thread to be had) the reports draw the line, under
+// StateLock, at most once a TickPeriod; LastDraw is the last one's time.
+std::atomic<bool> ReportsDraw{false};
+SteadyClock::time_point LastDraw;
 
 // The signal handler's view: it may read atomics and write(2), nothing more.
 std::atomic<bool> Silenced{true};
@@ -108,6 +115,25 @@ void Draw(const std::string& text) {
   Drawing.store(false);
 }
 
+// A report's draw, without a ticker, under StateLock.
+void DrawFromReport() {
+  const SteadyClock::time_point now = SteadyClock::now();
+  if (now - Start < FirstDraw || now - LastDraw < TickPeriod) return;
+  LastDraw = now;
+  const std::string text = LineText(State, SecondsSince(Start));
+#ifndef _WIN32
+  // A signal handler waits for a draw to end: it must not run on the
+  // thread that draws, in the middle of it.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  Draw(text);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#else
+  Draw(text);
+#endif
+}
+
 void Tick() {
   std::unique_lock<std::mutex> lock(StateLock);
   if (TickWait.wait_for(lock, FirstDraw, [] { return Stopping; })) return;
@@ -138,6 +164,7 @@ void StartProgress(bool quiet) {
   Blanks[0] = '\r';
   for (std::size_t i = 1; i <= MaxWidth; ++i) Blanks[i] = ' ';
   Stopping = false;
+  LastDraw = Start - TickPeriod;
   Silenced.store(false);
 #ifndef _WIN32
   // The ticker takes no signals: a handler that waits for its write to end
@@ -146,7 +173,18 @@ void StartProgress(bool quiet) {
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
 #endif
-  Ticker = std::thread(Tick);
+  try {
+    if (RefuseThreadStart && RefuseThreadStart())
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                              "thread start refused");
+    Ticker = std::thread(Tick);
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): the line is drawn when the
+    // solve and the improvement report, which is less often.
+    ReportsDraw.store(true);
+  } catch (const std::bad_alloc&) {
+    ReportsDraw.store(true);
+  }
 #ifndef _WIN32
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 #endif
@@ -158,6 +196,7 @@ void ShowSolveProgress(int32_t pass, int64_t settled, int64_t total) {
   State.Pass = pass;
   State.Settled = settled;
   State.Total = total;
+  if (ReportsDraw.load()) DrawFromReport();
 }
 
 void ShowImproveProgress(double elapsed, double length) {
@@ -167,6 +206,7 @@ void ShowImproveProgress(double elapsed, double length) {
   std::lock_guard<std::mutex> lock(StateLock);
   State.Improving = true;
   State.Length = length;
+  if (ReportsDraw.load()) DrawFromReport();
 }
 
 void EndProgress() {
@@ -178,6 +218,7 @@ void EndProgress() {
     TickWait.notify_all();
     Ticker.join();
   }
+  ReportsDraw.store(false);
   Silenced.store(true);
   const std::size_t shown = ShownWidth.exchange(0);
   if (shown > 0) {

@@ -1,8 +1,8 @@
 #pragma once
 // The progress line of long runs: one line on stderr, rewritten in place
-// by a ticker thread (so its clock runs on inside a long pass or search),
-// never wider than the terminal, only when stderr is a terminal, erased
-// when the run is done.
+// by a ticker thread (so its clock runs on inside a long pass or search;
+// when no thread can be had, by the reports alone), never wider than the
+// terminal, only when stderr is a terminal, erased when the run is done.
 #include <cstddef>
 #include <cstdint>
 

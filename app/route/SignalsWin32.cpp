@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <atomic>
+
 #include "app/route/ExitCodes.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
@@ -7,10 +9,18 @@
 
 namespace {
 
+// Held by the main thread through a commit; a handler takes it and never
+// gives it back, so that it ends the run before the first rename or after
+// the last.
+SRWLOCK CommitLock = SRWLOCK_INIT;
+std::atomic<bool> Waiting{false};
+
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI OnControl(DWORD event) {
   if (event == CTRL_C_EVENT && signals::TakeAsStop()) return TRUE;
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  Waiting.store(true);
+  AcquireSRWLockExclusive(&CommitLock);
   signals::RemoveWatchedFiles();
   EraseProgressFromSignal();
   static const char Text[] = "norrevik-route: interrupted\r\n";
@@ -31,3 +41,12 @@ void InstallSignalHandlers() {
   TempFileWatch = WatchTempFile;
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
+
+void HoldSignals(bool held) {
+  if (held)
+    AcquireSRWLockExclusive(&CommitLock);
+  else
+    ReleaseSRWLockExclusive(&CommitLock);
+}
+
+bool SignalWaiting() { return Waiting.load(); }

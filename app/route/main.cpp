@@ -22,6 +22,7 @@
 #include "app/route/Outputs.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
+#include "app/route/TestPause.h"
 #include "formats/Formats.h"
 #include "formats/Printable.h"
 #include "improve/Improve.h"
@@ -71,7 +72,7 @@ std::string InputFileProblem(const std::string& path, const NorrevikError& e) {
   if (path == "-") return std::string("standard input: ") + e.what();
   const PathFacts facts = ExaminePath(path);
   if (facts.Kind == PathKind::Directory) return "is a directory";
-  if (facts.FolderMissing) return "no such folder";
+  if (facts.Fault != PathFault::None) return FaultText(facts.Fault);
   if (e.Code == FileErrorCode::FileNotFound) return "no such file";
   if (e.Code == FileErrorCode::AccessDenied) return "cannot read: permission denied";
   return e.what();
@@ -165,7 +166,10 @@ bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
   const int32_t partner = options.Closed && NodeCount > 2 ? ClosingPartner() : last;
   if (partner != last) std::swap(Nodes[partner], Nodes[last]);
   // Called on this thread between passes, never from the solver's helpers.
-  settings.Hooks.ReportProgress = ShowSolveProgress;
+  settings.Hooks.ReportProgress = [](int32_t pass, int64_t settled, int64_t total) {
+    TestPause("solve", "between two passes of the solve");
+    ShowSolveProgress(pass, settled, total);
+  };
   ApplySolverSettings(settings);
   SolveThread();
   settings.Hooks.ReportProgress = nullptr;
@@ -244,6 +248,7 @@ double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left
   improve.Stop = StopFlag();
   const RouteLengths before = MeasureRoute(options.Closed, metric);
   ShowImproveProgress(0, before.MetricName ? before.InMetric : static_cast<double>(before.Exact));
+  TestPause("improve", "before the improvement");
   const SteadyClock::time_point start = SteadyClock::now();
   if (ImproveRoute(Route, improve) == ImproveOutcome::TimeUp)
     note = count > 0 ? "it stopped the improvement before its " + std::to_string(count) +
@@ -268,7 +273,8 @@ std::vector<OutputFile> AskedOutputs(const RouteOptions& options) {
 }
 
 // Writes the files the options ask for (checked by outputs.Check before the
-// solve): all replaced, or none; false with error set when one fails.
+// solve) into their temporary files, for outputs.Commit; false with error
+// set when one fails.
 bool WriteOutputs(OutputSet& outputs, const RouteOptions& options, bool tsp, const std::string& name,
                   const RouteLengths& lengths, std::string& error) {
   std::vector<std::size_t> asked;  // the OutputSet's files are the asked ones that are not empty
@@ -343,30 +349,34 @@ int RunTool(int argc, char** argv) {
   const RouteLengths lengths = MeasureRoute(options.Closed, input.Metric);
   EndProgress();
 
+  // The files are replaced only after the route is printed: exit code 1
+  // always means that no file was replaced.
   if (!WriteOutputs(outputs, options, input.Tsp, input.Name, lengths, error)) return Fail(error, ExitFailed);
   if (!outputs.TakesStandardOutput() && !PrintRoute(lengths))
     return Fail("the route could not be written to the standard output", ExitFailed);
-  if (stopped) {
-    std::fputs(
-        "norrevik-route: interrupted: the improvement stopped early; the best route so far is "
-        "printed and written\n",
-        stderr);
-    return ExitInterrupted;
-  }
-  if (!options.Quiet) {
+  if (!options.Quiet && !stopped) {
     std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
     if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
     std::fprintf(stderr, "route: %s, length %s\n",
                  options.Closed ? "closed tour" : "open path with fixed ends",
                  RouteLengthsText(lengths).c_str());
   }
-  if (options.TimeLimit >= 0) {
+  if (options.TimeLimit >= 0 && !stopped) {
     const double total = SecondsSince(runStart);
     if (!limitNote.empty()) std::fprintf(stderr, "time limit: %s\n", limitNote.c_str());
     if (total > options.TimeLimit)
       std::fprintf(stderr, "time limit: the run took %.3f s, past the limit of %g s%s\n", total,
                    options.TimeLimit,
                    solveSeconds > options.TimeLimit ? ": the solve cannot stop part-way" : "");
+  }
+  error = outputs.Commit();
+  if (!error.empty()) return Fail(error, ExitFailed);
+  if (stopped) {
+    std::fputs(
+        "norrevik-route: interrupted: the improvement stopped early; the best route so far is "
+        "printed and written\n",
+        stderr);
+    return ExitInterrupted;
   }
   return 0;
 }
