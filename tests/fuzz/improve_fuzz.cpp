@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "improve/Improve.h"
-#include "improve/ImprovePath.h"
 #include "improve/Metric.h"
 #include "solver/Unit1.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -70,7 +69,7 @@ std::string Describe(EdgeMetric metric, bool closed, const ImproveOptions& optio
                      const std::vector<int32_t>& start) {
   std::string s = std::string(MetricName(metric)) + (closed ? " closed" : " open") + ", " +
                   std::to_string(options.Threads) + " threads, stretches of " +
-                  std::to_string(options.SegmentNodes) + ", kicks " + std::to_string(options.Kicks) +
+                  std::to_string(options.StretchNodes) + ", kicks " + std::to_string(options.Kicks) +
                   ", seed " + std::to_string(options.Seed) + ", start";
   for (const int32_t id : start) s += " " + std::to_string(id);
   char point[80];
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.Metric = metric;
   options.Closed = closed;
   options.Threads = 1 + (shape >> 4) % 3;
-  options.SegmentNodes = (shape & 0x80) ? 3 + in.Next() % 8 : 0;
+  options.StretchNodes = (shape & 0x80) ? 3 + in.Next() % 8 : 0;
   const uint8_t kicks = in.Next();
   options.Kicks = kicks < 64 ? -1 : kicks % 64;
   options.Seed = in.Next();
@@ -125,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "route repeats or leaves out a node; " + Describe(metric, closed, options, start));
     visited[id] = true;
   }
-  const Extended before = ImprovedLength(start, metric, closed);
-  const Extended after = ImprovedLength(route, metric, closed);
+  const Extended before = RouteLengthIn(metric, start, closed);
+  const Extended after = RouteLengthIn(metric, route, closed);
   FUZZ_CHECK(after <= before, "longer than the start: " + fuzz::Hex(after) + " against " + fuzz::Hex(before) +
                                   "; " + Describe(metric, closed, options, start));
   return 0;
