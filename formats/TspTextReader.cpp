@@ -98,7 +98,7 @@ constexpr Extended LargestCoordinate = 1e153L;
 Extended Coordinate(const std::string& text, uint64_t line, const char* axis) {
   Extended value = 0;
   try {
-    value = TextToNumber(text);
+    if (!FastTextToNumber(text.data(), text.data() + text.size(), value)) value = TextToNumber(text);
   } catch (const NorrevikError&) {
     Refuse(line, std::string(axis) + " " + Quoted(text) + " is not a number");
   }
@@ -486,12 +486,15 @@ void TspTextReader::State::EndDataLine() {
 }
 
 void TspTextReader::State::PointLine(PointSection& section) {
-  std::string text;
-  for (std::size_t i = 0; i < FieldCount && text.size() < 200; ++i)
-    text += (i > 0 ? " " : "") + LineFields[i];
+  const auto text = [&] {
+    std::string line;
+    for (std::size_t i = 0; i < FieldCount && line.size() < 200; ++i)
+      line += (i > 0 ? " " : "") + LineFields[i];
+    return line;
+  };
   if (section.Read == Dimension)
-    Refuse(Line, Quoted(text) + " after the last of " + std::to_string(Dimension) + " nodes (DIMENSION)");
-  if (FieldCount != 3) Refuse(Line, Quoted(text) + " is not a node line \"id x y\"");
+    Refuse(Line, Quoted(text()) + " after the last of " + std::to_string(Dimension) + " nodes (DIMENSION)");
+  if (FieldCount != 3) Refuse(Line, Quoted(text()) + " is not a node line \"id x y\"");
   const int64_t id = PositiveCount(LineFields[0], Dimension);
   if (id == 0)
     Refuse(Line, "node id " + Quoted(LineFields[0]) + " is not from 1 to " + std::to_string(Dimension));
