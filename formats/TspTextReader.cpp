@@ -421,7 +421,9 @@ void TspTextReader::State::StartSection(const std::string& name) {
     if (Format == nullptr) Refuse(Line, "EDGE_WEIGHT_SECTION before any EDGE_WEIGHT_FORMAT");
     if (Dimension > MatrixNodesMost)
       Refuse(Line, "DIMENSION " + std::to_string(Dimension) + " is too many nodes for a matrix: at most " +
-                       std::to_string(MatrixNodesMost) + ", whose lengths take 450 MB");
+                       std::to_string(MatrixNodesMost) + ", whose lengths take " +
+                       std::to_string((MatrixEntries(MatrixNodesMost) * sizeof(int32_t) + 500000) / 1000000) +
+                       " MB");
     const uint64_t n = static_cast<uint64_t>(Dimension);
     WeightsWanted = Format->Order == Walk::Full ? n * n
                     : Format->Diagonal          ? n * (n + 1) / 2
