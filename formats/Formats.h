@@ -6,29 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/TspReader.h"
 #include "improve/Metric.h"
 #include "solver/Core.h"
-
-// A .tsp file's nodes, in the order of their ids (id 1 is node 0), with
-// X and Y as written and PX, PY left 0: pixels mean nothing for such files.
-struct TspFile {
-  std::string Name;  // the NAME entry, or empty
-  std::vector<TNode> Nodes;
-  // EDGE_WEIGHT_TYPE: the metric the file's tours are measured in. GEO
-  // files hold latitude and longitude (DDD.MM) in X and Y.
-  EdgeMetric Metric = EdgeMetric::Euc2D;
-};
-
-// Whether bytes (the start of a file is enough) open like a .tsp file: the
-// first non-blank line is a "KEY : VALUE" header line. A node file's first
-// line is two numbers and never holds a colon.
-bool LooksLikeTsp(const std::string& bytes);
-
-// Reads the header (NAME, TYPE : TSP, COMMENT, DIMENSION, EDGE_WEIGHT_TYPE
-// EUC_2D, CEIL_2D, ATT or GEO), then NODE_COORD_SECTION with DIMENSION lines "id x y"
-// and an optional EOF. Raises a conversion error whose one-line message
-// names the line and what is wrong with it.
-TspFile ParseTspText(const std::string& bytes);
 
 // A route's kind and lengths, as the TOUR file's COMMENT and the tool state them.
 struct RouteLengths {
@@ -63,3 +43,7 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
 // bounding box, aspect kept, is mapped onto 0.015 .. 0.985 of the picture
 // (as Generate places its nodes) and PX, PY set from that.
 void FitPixelsToPicture(std::vector<TNode>& nodes);
+// The same, with each node placed at place[i] instead (a .tsp file's
+// Picture: display data, or a GEO file as a map) and Y up, as the SVG draws
+// such files.
+void FitPixelsToPicture(std::vector<TNode>& nodes, const std::vector<TNode>& place);

@@ -14,8 +14,6 @@ namespace {
   throw NorrevikError(ErrorKind::Convert, line > 0 ? "line " + std::to_string(line) + ": " + what : what);
 }
 
-std::string Quoted(const std::string& text) { return "'" + PrintableText(text, 40, true) + "'"; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string Upper(std::string text) {
@@ -67,7 +65,8 @@ struct Taken {
   void Add(const std::string& field, std::size_t line) {
     const int64_t id = Count(field, Nodes);
     if (id == 0)
-      Refuse(line, "node " + Quoted(field) + " is not a node number from 1 to " + std::to_string(Nodes));
+      Refuse(line,
+             "node " + QuotedField(field, true) + " is not a node number from 1 to " + std::to_string(Nodes));
     if (Seen[id - 1]) Refuse(line, "node " + field + " appears twice");
     Seen[id - 1] = true;
     Route.push_back(static_cast<int32_t>(id - 1));
@@ -101,7 +100,8 @@ std::vector<int32_t> ParseTourText(const std::string& bytes, int32_t nodeCount) 
   if (plain) {
     for (; at < lines.size(); ++at) {
       if (lines[at].empty()) continue;
-      if (Fields(lines[at]).size() != 1) Refuse(at + 1, Quoted(lines[at]) + " is not one node number");
+      if (Fields(lines[at]).size() != 1)
+        Refuse(at + 1, QuotedField(lines[at], true) + " is not one node number");
       taken.Add(lines[at], at + 1);
     }
     return taken.Done();
@@ -115,19 +115,20 @@ std::vector<int32_t> ParseTourText(const std::string& bytes, int32_t nodeCount) 
     const std::string upper = Upper(line);
     if (upper == "TOUR_SECTION" || Trim(upper.substr(0, upper.find(':'))) == "TOUR_SECTION") break;
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) Refuse(at + 1, Quoted(line) + " is not a \"KEY : VALUE\" header line");
+    if (colon == std::string::npos)
+      Refuse(at + 1, QuotedField(line, true) + " is not a \"KEY : VALUE\" header line");
     const std::string key = Upper(Trim(line.substr(0, colon)));
     const std::string value = Trim(line.substr(colon + 1));
     if (key == "NAME" || key == "COMMENT") continue;
     if (key == "TYPE") {
-      if (Upper(value) != "TOUR") Refuse(at + 1, "TYPE " + Quoted(value) + " is not TOUR");
+      if (Upper(value) != "TOUR") Refuse(at + 1, "TYPE " + QuotedField(value, true) + " is not TOUR");
     } else if (key == "DIMENSION") {
       const int64_t dimension = Count(value, INT32_MAX);
-      if (dimension == 0) Refuse(at + 1, "DIMENSION " + Quoted(value) + " is not a node count");
+      if (dimension == 0) Refuse(at + 1, "DIMENSION " + QuotedField(value, true) + " is not a node count");
       if (dimension != nodeCount)
         Refuse(at + 1, "DIMENSION " + value + " but the input has " + std::to_string(nodeCount) + " nodes");
     } else {
-      Refuse(at + 1, "unknown header entry " + Quoted(key));
+      Refuse(at + 1, "unknown header entry " + QuotedField(key, true));
     }
   }
   // The ids, up to -1, EOF or the end; after -1 only EOF.
@@ -136,7 +137,7 @@ std::vector<int32_t> ParseTourText(const std::string& bytes, int32_t nodeCount) 
     if (lines[at].empty()) continue;
     if (Upper(lines[at]) == "EOF") break;
     for (const std::string& field : Fields(lines[at])) {
-      if (ended) Refuse(at + 1, Quoted(field) + " after the end of the tour (-1)");
+      if (ended) Refuse(at + 1, QuotedField(field, true) + " after the end of the tour (-1)");
       if (field == "-1")
         ended = true;
       else

@@ -79,9 +79,7 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
     std::string Message;
   } cases[] = {
       {Header("3", "MAN_2D") + section + nodes,
-       "line 4: EDGE_WEIGHT_TYPE 'MAN_2D' is not supported, only EUC_2D, CEIL_2D, ATT and GEO"},
-      {Header("3", "EXPLICIT") + "EDGE_WEIGHT_SECTION\n1 2 3\n",
-       "line 4: EDGE_WEIGHT_TYPE 'EXPLICIT' is not supported, only EUC_2D, CEIL_2D, ATT and GEO"},
+       "line 4: EDGE_WEIGHT_TYPE 'MAN_2D' is not supported, only EUC_2D, CEIL_2D, ATT, GEO and EXPLICIT"},
       {"NAME : x\nTYPE : ATSP\n", "line 2: TYPE 'ATSP' is not TSP"},
       {"NAME : x\nTYPE : TSP\nEDGE_WEIGHT_TYPE : EUC_2D\n" + section + nodes,
        "line 4: NODE_COORD_SECTION before any DIMENSION"},
@@ -93,7 +91,7 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
       {Header("-3") + section + nodes, "line 3: DIMENSION '-3' is not a node count from 1 to 2147483646"},
       {Header("2000000000") + section + nodes, "DIMENSION 2000000000 is more nodes than the file holds"},
       {"NAME x\n", "line 1: 'NAME x' is not a \"KEY : VALUE\" header line"},
-      {"NAME : x\nCAPACITY : 5\n", "line 2: unknown header entry 'CAPACITY'"},
+      {"NAME : x\nVEHICLES : 5\n", "line 2: unknown header entry 'VEHICLES'"},
       {Header(), "no NODE_COORD_SECTION in the file"},
       {Header() + section + "1 0 0\n2 1 0\n", "the file ends after 2 of 3 nodes (DIMENSION)"},
       {Header() + section + "1 0 0\n2 1 0\nEOF\n3 1 1\n", "the file ends after 2 of 3 nodes (DIMENSION)"},
