@@ -8,6 +8,7 @@
 #endif
 
 #include "nodes/Errors.h"
+#include "nodes/NodeLineProblem.h"
 #include "nodes/Pixels.h"
 #include "nodes/NumberText.h"
 
@@ -177,8 +178,13 @@ void NodeTextReader::Line(const char* b, const char* e) {
   const char* blank = FindByte(b, e, ' ');
   const char* xEnd = blank != nullptr ? blank + 1 : b;  // the X text keeps its blank
   TNode node{};
-  node.X = Field(b, xEnd);
-  node.Y = Field(xEnd, e);
+  try {
+    node.X = Field(b, xEnd);
+    node.Y = Field(xEnd, e);
+  } catch (const NorrevikError&) {
+    Problem = NodeLineProblem(b, e);
+    throw;
+  }
   SetNodePixels(node);
   Out.push_back(node);
 }

@@ -29,6 +29,10 @@ class NodeTextReader {
   // Finish, the refused line's.
   uint64_t LineNumber() const { return LinesDone + 1; }
 
+  // After an error from a refused line: what is likely wrong with it, in
+  // words (NodeLineProblem), or empty. The error itself is the window's.
+  const std::string& RefusedLineProblem() const { return Problem; }
+
  private:
   void Line(const char* begin, const char* end);
   void Hold(const char* begin, const char* end);
@@ -39,6 +43,7 @@ class NodeTextReader {
   std::string Held;     // the part of a line whose LF has not come yet
   std::string Scratch;  // a line with stray CRs, without them
   std::string CutX;     // SeekBlank: the start of a refused X text
+  std::string Problem;  // RefusedLineProblem
   uint64_t Hint;
   uint64_t Consumed = 0;   // bytes fed so far
   uint64_t LinesDone = 0;  // lines ended by LF and read

@@ -94,13 +94,15 @@ struct LoadedInput {
   std::string Name;  // the TOUR file's NAME: the .tsp file's own, else the file's base name
   EdgeMetric Metric = EdgeMetric::Euclidean;  // the metric its tours are judged in
   std::string Identity;                       // what was read: no output may replace it
+  std::vector<TNode> Picture;                 // a .tsp file's Picture: where pictures place the nodes
 };
 
 // Reads the input. It is opened once and read from start to end: the format
 // is told from its first bytes, which the reader then goes on from, so that
 // a pipe, a FIFO or standard input ("-") reads as a file does. When a node
-// file's line is refused, the error is thrown with that line in badLine.
-LoadedInput LoadInput(const std::string& path, uint64_t& badLine) {
+// file's line is refused, the error is thrown with that line in badLine
+// and what is likely wrong with it in badLineProblem.
+LoadedInput LoadInput(const std::string& path, uint64_t& badLine, std::string& badLineProblem) {
   LoadedInput input;
   input.Name = path == "-" ? "stdin" : BaseName(path);
   std::unique_ptr<FileReader> file(path == "-" ? new FileReader(FileReader::StandardInput{})
@@ -109,11 +111,16 @@ LoadedInput LoadInput(const std::string& path, uint64_t& badLine) {
   std::vector<char> chunk(NodeTextReader::ChunkBytes);
   const std::size_t head = ReadAtLeast(*file, chunk, 4096);
   if (HasTspExtension(path) || LooksLikeTsp(std::string(chunk.data(), head))) {
-    std::string bytes(chunk.data(), head);
+    TspTextReader reader(file->Size());
+    reader.Feed(chunk.data(), chunk.data() + head);
     for (std::size_t got; (got = file->Read(chunk.data(), chunk.size())) != 0;)
-      bytes.append(chunk.data(), got);
+      reader.Feed(chunk.data(), chunk.data() + got);
     file->Close();
-    TspFile tspFile = ParseTspText(bytes);
+    TspFile tspFile = reader.Finish();
+    if (tspFile.Explicit)
+      throw NorrevikError(ErrorKind::Convert,
+                          "EDGE_WEIGHT_TYPE EXPLICIT: this tool does not solve matrix files yet");
+    input.Picture = std::move(tspFile.Picture);
     if (!tspFile.Name.empty()) input.Name = tspFile.Name;
     input.Tsp = true;
     input.Metric = tspFile.Metric;
@@ -128,7 +135,10 @@ LoadedInput LoadInput(const std::string& path, uint64_t& badLine) {
       more = reader.Feed(chunk.data(), chunk.data() + got);
     input.Nodes = reader.Finish();
   } catch (const NorrevikError& e) {
-    if (e.Kind != ErrorKind::File) badLine = reader.LineNumber();
+    if (e.Kind != ErrorKind::File) {
+      badLine = reader.LineNumber();
+      badLineProblem = reader.RefusedLineProblem();
+    }
     throw;
   }
   file->Close();
@@ -258,8 +268,9 @@ double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left
 }
 
 // The picture as the window shows it after a solve, as BMP bytes.
-std::string PictureBytes(bool tsp) {
-  if (tsp) FitPixelsToPicture(Nodes);
+std::string PictureBytes(bool tsp, const std::vector<TNode>& picture) {
+  if (tsp && picture.empty()) FitPixelsToPicture(Nodes);
+  if (tsp && !picture.empty()) FitPixelsToPicture(Nodes, picture);
   CreatePicture();
   RedrawNodes();
   DrawRoute();
@@ -275,17 +286,19 @@ std::vector<OutputFile> AskedOutputs(const RouteOptions& options) {
 // Writes the files the options ask for (checked by outputs.Check before the
 // solve) into their temporary files, for outputs.Commit; false with error
 // set when one fails.
-bool WriteOutputs(OutputSet& outputs, const RouteOptions& options, bool tsp, const std::string& name,
+bool WriteOutputs(OutputSet& outputs, const RouteOptions& options, const LoadedInput& input,
                   const RouteLengths& lengths, std::string& error) {
+  const bool tsp = input.Tsp;
   std::vector<std::size_t> asked;  // the OutputSet's files are the asked ones that are not empty
   const std::vector<OutputFile> files = AskedOutputs(options);
   for (std::size_t i = 0; i < files.size(); ++i)
     if (!files[i].Path.empty()) asked.push_back(i);
   error = outputs.Write([&](std::size_t i) -> std::string {
     switch (asked[i]) {
-      case 0: return PictureBytes(tsp);
-      case 1: return TourText(name, Route, lengths);
-      default: return SvgText(Nodes, Route, /*YUp=*/tsp, options.Closed);
+      case 0: return PictureBytes(tsp, input.Picture);
+      case 1: return TourText(input.Name, Route, lengths);
+      default:
+        return SvgText(input.Picture.empty() ? Nodes : input.Picture, Route, /*YUp=*/tsp, options.Closed);
     }
   });
   return error.empty();
@@ -315,12 +328,14 @@ int RunTool(int argc, char** argv) {
   const std::string& inputPath = options.InputPath;
   LoadedInput input;
   uint64_t badLine = 0;
+  std::string badLineProblem;
   try {
-    input = LoadInput(inputPath, badLine);
+    input = LoadInput(inputPath, badLine, badLineProblem);
   } catch (const NorrevikError& e) {
     const std::string where = ShownPath(inputPath) + (badLine > 0 ? ":" + std::to_string(badLine) : "");
-    const std::string what =
+    std::string what =
         e.Kind == ErrorKind::File ? InputFileProblem(inputPath, e) : PrintableMessage(e.what());
+    if (!badLineProblem.empty()) what = badLineProblem + " (" + what + ")";
     return Fail(where + ": " + what, e.Kind == ErrorKind::OutOfMemory ? ExitFailed : ExitBadInput);
   }
   UseSolverNodes(std::move(input.Nodes));
@@ -351,7 +366,7 @@ int RunTool(int argc, char** argv) {
 
   // The files are replaced only after the route is printed: exit code 1
   // always means that no file was replaced.
-  if (!WriteOutputs(outputs, options, input.Tsp, input.Name, lengths, error)) return Fail(error, ExitFailed);
+  if (!WriteOutputs(outputs, options, input, lengths, error)) return Fail(error, ExitFailed);
   if (!outputs.TakesStandardOutput() && !PrintRoute(lengths))
     return Fail("the route could not be written to the standard output", ExitFailed);
   if (!options.Quiet && !stopped) {
