@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <regex>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "formats/Formats.h"
 #include "formats/TspReader.h"
+#include "nodes/Pixels.h"
+#include "picture/Picture.h"
 #include "improve/MatrixMetric.h"
 #include "nodes/Errors.h"
 
@@ -140,6 +145,29 @@ TEST(TspHeader, EachEntryAcceptedOrRefusedWithItsLine) {
        "line 7: DIMENSION after the data: it belongs before the sections"},
   };
   for (const auto& c : cases) EXPECT_EQ(TspError(c.Text), c.Error ? c.Error : "(no error)") << c.Text;
+}
+
+// Three towns: west and east on one latitude, and one further north of the
+// western. A map puts east to the right and north up, in the SVG (whose Y
+// runs down, negated for maps) and in the BMP picture's pixels (rows down).
+TEST(TspHeader, AGeoFileIsDrawnAsAMap) {
+  TspFile file = ParseTspText(
+      "NAME : map3\nTYPE : TSP\nDIMENSION : 3\nEDGE_WEIGHT_TYPE : GEO\nNODE_COORD_SECTION\n"
+      "1 10.00 100.00\n2 10.00 110.00\n3 12.30 100.00\nEOF\n");
+  ASSERT_EQ(file.Picture.size(), 3u);
+  const std::string svg = SvgText(file.Picture, {0, 1, 2}, /*yUp=*/true, false);
+  std::smatch points;
+  ASSERT_TRUE(std::regex_search(svg, points, std::regex("points=\"([^\"]*)\""))) << svg;
+  EXPECT_EQ(points[1], "100,-10 110,-10 100,-12.5");
+  FitPixelsToPicture(file.Nodes, file.Picture);
+  const TNode &west = file.Nodes[0], &east = file.Nodes[1], &north = file.Nodes[2];
+  EXPECT_EQ(west.PX, RoundHalfUp(PictureWidth * 0.015L));
+  EXPECT_EQ(east.PX, RoundHalfUp(PictureWidth * 0.985L));
+  EXPECT_EQ(north.PX, west.PX);
+  EXPECT_EQ(east.PY, west.PY);
+  EXPECT_LT(north.PY, west.PY);
+  // The solve keeps the coordinates as written.
+  EXPECT_EQ(file.Nodes[2].X, 12.3L);
 }
 
 // A coordinate file may place its nodes for pictures elsewhere.
