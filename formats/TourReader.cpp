@@ -5,52 +5,11 @@
 #include <cstddef>
 #include <utility>
 
+#include "formats/HeaderText.h"
 #include "formats/Printable.h"
 #include "nodes/Errors.h"
 
 namespace {
-
-[[noreturn]] void Refuse(std::size_t line, const std::string& what) {
-  throw NorrevikError(ErrorKind::Convert, line > 0 ? "line " + std::to_string(line) + ": " + what : what);
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string Trim(const std::string& text) {
-  std::size_t from = 0, to = text.size();
-  while (from < to && IsBlank(text[from])) ++from;
-  while (to > from && IsBlank(text[to - 1])) --to;
-  return text.substr(from, to - from);
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    const std::size_t start = pos;
-    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
-    if (pos > start) fields.push_back(line.substr(start, pos - start));
-  }
-  return fields;
-}
-
-// A whole decimal number from 1 to most, or 0 when the text is anything else.
-int64_t Count(const std::string& text, int64_t most) {
-  if (text.empty() || text.size() > 18) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value <= most ? value : 0;
-}
 
 // The route so far, and which nodes it has taken.
 struct Taken {
@@ -63,11 +22,11 @@ struct Taken {
   }
 
   void Add(const std::string& field, std::size_t line) {
-    const int64_t id = Count(field, Nodes);
+    const int64_t id = PositiveCount(field, Nodes);
     if (id == 0)
-      Refuse(line,
-             "node " + QuotedField(field, true) + " is not a node number from 1 to " + std::to_string(Nodes));
-    if (Seen[id - 1]) Refuse(line, "node " + field + " appears twice");
+      RefuseLine(line, "node " + QuotedField(field, true) + " is not a node number from 1 to " +
+                           std::to_string(Nodes));
+    if (Seen[id - 1]) RefuseLine(line, "node " + field + " appears twice");
     Seen[id - 1] = true;
     Route.push_back(static_cast<int32_t>(id - 1));
   }
@@ -75,8 +34,8 @@ struct Taken {
   std::vector<int32_t> Done() {
     for (std::size_t i = 0; i < Seen.size(); ++i)
       if (!Seen[i])
-        Refuse(0, "node " + std::to_string(i + 1) + " missing: the route names " +
-                      std::to_string(Route.size()) + " of " + std::to_string(Nodes) + " nodes");
+        RefuseLine(0, "node " + std::to_string(i + 1) + " missing: the route names " +
+                          std::to_string(Route.size()) + " of " + std::to_string(Nodes) + " nodes");
     return std::move(Route);
   }
 };
@@ -89,7 +48,7 @@ std::vector<int32_t> ParseTourText(const std::string& bytes, int32_t nodeCount) 
   while (pos <= bytes.size()) {
     std::size_t end = bytes.find('\n', pos);
     if (end == std::string::npos) end = bytes.size();
-    lines.push_back(Trim(bytes.substr(pos, end - pos)));
+    lines.push_back(TrimBlanks(bytes.substr(pos, end - pos)));
     pos = end + 1;
   }
   Taken taken(nodeCount);
@@ -100,8 +59,8 @@ std::vector<int32_t> ParseTourText(const std::string& bytes, int32_t nodeCount) 
   if (plain) {
     for (; at < lines.size(); ++at) {
       if (lines[at].empty()) continue;
-      if (Fields(lines[at]).size() != 1)
-        Refuse(at + 1, QuotedField(lines[at], true) + " is not one node number");
+      if (SplitFields(lines[at]).size() != 1)
+        RefuseLine(at + 1, QuotedField(lines[at], true) + " is not one node number");
       taken.Add(lines[at], at + 1);
     }
     return taken.Done();
@@ -109,35 +68,38 @@ std::vector<int32_t> ParseTourText(const std::string& bytes, int32_t nodeCount) 
 
   // The header, up to TOUR_SECTION.
   for (;; ++at) {
-    if (at == lines.size()) Refuse(0, "no TOUR_SECTION in the file");
+    if (at == lines.size()) RefuseLine(0, "no TOUR_SECTION in the file");
     const std::string& line = lines[at];
     if (line.empty()) continue;
-    const std::string upper = Upper(line);
-    if (upper == "TOUR_SECTION" || Trim(upper.substr(0, upper.find(':'))) == "TOUR_SECTION") break;
+    const std::string upper = UpperAscii(line);
+    if (upper == "TOUR_SECTION" || TrimBlanks(upper.substr(0, upper.find(':'))) == "TOUR_SECTION") break;
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos)
-      Refuse(at + 1, QuotedField(line, true) + " is not a \"KEY : VALUE\" header line");
-    const std::string key = Upper(Trim(line.substr(0, colon)));
-    const std::string value = Trim(line.substr(colon + 1));
+      RefuseLine(at + 1, QuotedField(line, true) + " is not a \"KEY : VALUE\" header line");
+    const std::string key = UpperAscii(TrimBlanks(line.substr(0, colon)));
+    const std::string value = TrimBlanks(line.substr(colon + 1));
     if (key == "NAME" || key == "COMMENT") continue;
     if (key == "TYPE") {
-      if (Upper(value) != "TOUR") Refuse(at + 1, "TYPE " + QuotedField(value, true) + " is not TOUR");
+      if (UpperAscii(value) != "TOUR")
+        RefuseLine(at + 1, "TYPE " + QuotedField(value, true) + " is not TOUR");
     } else if (key == "DIMENSION") {
-      const int64_t dimension = Count(value, INT32_MAX);
-      if (dimension == 0) Refuse(at + 1, "DIMENSION " + QuotedField(value, true) + " is not a node count");
+      const int64_t dimension = PositiveCount(value, INT32_MAX);
+      if (dimension == 0)
+        RefuseLine(at + 1, "DIMENSION " + QuotedField(value, true) + " is not a node count");
       if (dimension != nodeCount)
-        Refuse(at + 1, "DIMENSION " + value + " but the input has " + std::to_string(nodeCount) + " nodes");
+        RefuseLine(at + 1,
+                   "DIMENSION " + value + " but the input has " + std::to_string(nodeCount) + " nodes");
     } else {
-      Refuse(at + 1, "unknown header entry " + QuotedField(key, true));
+      RefuseLine(at + 1, "unknown header entry " + QuotedField(key, true));
     }
   }
   // The ids, up to -1, EOF or the end; after -1 only EOF.
   bool ended = false;
   for (++at; at < lines.size(); ++at) {
     if (lines[at].empty()) continue;
-    if (Upper(lines[at]) == "EOF") break;
-    for (const std::string& field : Fields(lines[at])) {
-      if (ended) Refuse(at + 1, QuotedField(field, true) + " after the end of the tour (-1)");
+    if (UpperAscii(lines[at]) == "EOF") break;
+    for (const std::string& field : SplitFields(lines[at])) {
+      if (ended) RefuseLine(at + 1, QuotedField(field, true) + " after the end of the tour (-1)");
       if (field == "-1")
         ended = true;
       else

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/HeaderText.h"
 #include "formats/Printable.h"
 #include "formats/TspReader.h"
 #include "nodes/Errors.h"
@@ -24,52 +25,10 @@
 
 namespace {
 
-[[noreturn]] void Refuse(uint64_t line, const std::string& what) {
-  throw NorrevikError(ErrorKind::Convert, line > 0 ? "line " + std::to_string(line) + ": " + what : what);
-}
-
-// CR is no blank here: it ends a line.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string Trim(const std::string& text) {
-  std::size_t from = 0, to = text.size();
-  while (from < to && (IsBlank(text[from]) || text[from] == '\r')) ++from;
-  while (to > from && (IsBlank(text[to - 1]) || text[to - 1] == '\r')) --to;
-  return text.substr(from, to - from);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 bool IsKeyChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
-
-// A whole decimal number from 1 to max, or 0 when the text is anything else.
-int64_t PositiveCount(const std::string& text, int64_t max) {
-  if (text.empty() || text.size() > 18) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value <= max ? value : 0;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    const std::size_t start = pos;
-    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
-    if (pos > start) fields.push_back(line.substr(start, pos - start));
-  }
-  return fields;
-}
 
 // The section a trimmed line opens ("NODE_COORD_SECTION", with or without
 // a colon after it), or empty.
@@ -77,11 +36,11 @@ std::string SectionName(const std::string& trimmed) {
   static const char* const Sections[] = {"NODE_COORD_SECTION",  "EDGE_WEIGHT_SECTION", "DISPLAY_DATA_SECTION",
                                          "FIXED_EDGES_SECTION", "EDGE_DATA_SECTION",   "DEPOT_SECTION",
                                          "DEMAND_SECTION",      "TOUR_SECTION"};
-  const std::string upper = Upper(trimmed);
+  const std::string upper = UpperAscii(trimmed);
   for (const char* section : Sections) {
     const std::string name = section;
     if (upper.compare(0, name.size(), name) != 0) continue;
-    const std::string rest = Trim(upper.substr(name.size()));
+    const std::string rest = TrimBlanks(upper.substr(name.size()));
     if (rest.empty() || rest == ":") return name;
   }
   return "";
@@ -98,12 +57,12 @@ Extended Coordinate(const std::string& text, uint64_t line, const char* axis) {
   try {
     if (!FastTextToNumber(text.data(), text.data() + text.size(), value)) value = TextToNumber(text);
   } catch (const NorrevikError&) {
-    Refuse(line, std::string(axis) + " " + QuotedField(text, true) + " is not a number");
+    RefuseLine(line, std::string(axis) + " " + QuotedField(text, true) + " is not a number");
   }
   if (!(value >= -LargestCoordinate && value <= LargestCoordinate))
-    Refuse(line,
-           std::string(axis) + " " + QuotedField(text, true) +
-               " is out of range: coordinates go from -1e153 to 1e153, where every distance stays finite");
+    RefuseLine(
+        line, std::string(axis) + " " + QuotedField(text, true) +
+                  " is out of range: coordinates go from -1e153 to 1e153, where every distance stays finite");
   return value;
 }
 
@@ -247,7 +206,7 @@ void TspTextReader::State::Feed(const char* p, const char* e) {
         ++p;
         continue;
       }
-      if (IsBlank(c)) {
+      if (IsFieldBlank(c)) {
         ++p;
         continue;
       }
@@ -259,8 +218,8 @@ void TspTextReader::State::Feed(const char* p, const char* e) {
       while (end != e && !IsLineEnd(*end)) ++end;
       if (Held.size() + static_cast<std::size_t>(end - p) > TspHeaderLineMost) {
         Held.append(p, std::min<std::size_t>(static_cast<std::size_t>(end - p), 100));
-        Refuse(Line, "a line of more than " + std::to_string(TspHeaderLineMost) +
-                         " bytes: " + QuotedField(Held.substr(0, 100), true) + " is not a header line");
+        RefuseLine(Line, "a line of more than " + std::to_string(TspHeaderLineMost) +
+                             " bytes: " + QuotedField(Held.substr(0, 100), true) + " is not a header line");
       }
       Held.append(p, end);
       p = end;
@@ -272,7 +231,7 @@ void TspTextReader::State::Feed(const char* p, const char* e) {
       continue;
     }
     // The numbers of a data line.
-    if (IsLineEnd(c) || IsBlank(c)) {
+    if (IsLineEnd(c) || IsFieldBlank(c)) {
       if (!Number.empty()) {
         Field(Number.data(), Number.data() + Number.size());
         Number.clear();
@@ -286,12 +245,12 @@ void TspTextReader::State::Feed(const char* p, const char* e) {
       continue;
     }
     const char* end = p;
-    while (end != e && !IsBlank(*end) && !IsLineEnd(*end)) ++end;
+    while (end != e && !IsFieldBlank(*end) && !IsLineEnd(*end)) ++end;
     if (end == e || !Number.empty()) {
       if (Number.size() + static_cast<std::size_t>(end - p) > TspHeaderLineMost) {
         Number.append(p, std::min<std::size_t>(static_cast<std::size_t>(end - p), 100));
-        Refuse(Line, "a field of more than " + std::to_string(TspHeaderLineMost) +
-                         " bytes: " + QuotedField(Number.substr(0, 100), true) + " is not a number");
+        RefuseLine(Line, "a field of more than " + std::to_string(TspHeaderLineMost) +
+                             " bytes: " + QuotedField(Number.substr(0, 100), true) + " is not a number");
       }
       Number.append(p, end);
     } else {
@@ -304,23 +263,23 @@ void TspTextReader::State::Feed(const char* p, const char* e) {
 // A header entry, a section's first line, EOF, or in a data section a line
 // that starts with a letter (and is refused as data).
 void TspTextReader::State::WholeLine() {
-  std::string line = Trim(Held);
-  if (Line == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = Trim(line.substr(3));
+  std::string line = TrimBlanks(Held);
+  if (Line == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = TrimBlanks(line.substr(3));
   if (line.empty()) return;
   const std::string section = SectionName(line);
-  const bool eof = Upper(line) == "EOF";
+  const bool eof = UpperAscii(line) == "EOF";
   std::size_t key = 0;
   while (key < line.size() && IsKeyChar(line[key])) ++key;
-  const bool header = key > 0 && Trim(line.substr(key)).compare(0, 1, ":") == 0;
+  const bool header = key > 0 && TrimBlanks(line.substr(key)).compare(0, 1, ":") == 0;
   if (In != Section::Header) {
     if (section.empty() && !eof && !header) {
       // Not a keyword: the data line it stands in place of is refused.
-      for (const std::string& field : Fields(line)) Field(field.data(), field.data() + field.size());
+      for (const std::string& field : SplitFields(line)) Field(field.data(), field.data() + field.size());
       EndDataLine();
       return;
     }
     // EOF before the end of a section is reported where the text ends.
-    if (!eof && !SectionComplete()) Refuse(Line, QuotedField(line, true) + " " + Shortfall());
+    if (!eof && !SectionComplete()) RefuseLine(Line, QuotedField(line, true) + " " + Shortfall());
   }
   if (eof) {
     In = Section::Ended;
@@ -329,34 +288,35 @@ void TspTextReader::State::WholeLine() {
   } else if (header) {
     HeaderEntry(line);
   } else {
-    Refuse(Line, QuotedField(line, true) + " is not a \"KEY : VALUE\" header line");
+    RefuseLine(Line, QuotedField(line, true) + " is not a \"KEY : VALUE\" header line");
   }
 }
 
 void TspTextReader::State::HeaderEntry(const std::string& line) {
   const std::size_t colon = line.find(':');
-  const std::string key = Upper(Trim(line.substr(0, colon)));
-  const std::string value = Trim(line.substr(colon + 1));
-  const std::string upperValue = Upper(value);
+  const std::string key = UpperAscii(TrimBlanks(line.substr(0, colon)));
+  const std::string value = TrimBlanks(line.substr(colon + 1));
+  const std::string upperValue = UpperAscii(value);
   const bool layout = key == "DIMENSION" || key == "EDGE_WEIGHT_TYPE" || key == "EDGE_WEIGHT_FORMAT" ||
                       key == "NODE_COORD_TYPE";
-  if (layout && In != Section::Header) Refuse(Line, key + " after the data: it belongs before the sections");
+  if (layout && In != Section::Header)
+    RefuseLine(Line, key + " after the data: it belongs before the sections");
   if (key == "NAME") {
     File.Name = value;
   } else if (key == "COMMENT" || key == "CAPACITY") {
     // CAPACITY is the vehicles' load in routing files; a tour has no use for it.
   } else if (key == "TYPE") {
-    if (upperValue != "TSP") Refuse(Line, "TYPE " + QuotedField(value, true) + " is not TSP");
+    if (upperValue != "TSP") RefuseLine(Line, "TYPE " + QuotedField(value, true) + " is not TSP");
   } else if (key == "DIMENSION") {
     Dimension = PositiveCount(value, INT32_MAX - 1);
     if (Dimension == 0)
-      Refuse(Line, "DIMENSION " + QuotedField(value, true) + " is not a node count from 1 to 2147483646");
+      RefuseLine(Line, "DIMENSION " + QuotedField(value, true) + " is not a node count from 1 to 2147483646");
   } else if (key == "EDGE_WEIGHT_TYPE") {
     if (upperValue == "EXPLICIT") {
       File.Explicit = true;
     } else if (!MetricFromName(upperValue, File.Metric)) {
-      Refuse(Line, "EDGE_WEIGHT_TYPE " + QuotedField(value, true) +
-                       " is not supported, only EUC_2D, CEIL_2D, ATT, GEO and EXPLICIT");
+      RefuseLine(Line, "EDGE_WEIGHT_TYPE " + QuotedField(value, true) +
+                           " is not supported, only EUC_2D, CEIL_2D, ATT, GEO and EXPLICIT");
     }
     HaveType = true;
     TypeName = upperValue;
@@ -365,25 +325,27 @@ void TspTextReader::State::HeaderEntry(const std::string& line) {
     for (const MatrixFormat& format : MatrixFormats)
       if (upperValue == format.Name) Format = &format;
     if (Format == nullptr)
-      Refuse(Line,
-             "EDGE_WEIGHT_FORMAT " + QuotedField(value, true) +
-                 " is not supported, only FUNCTION and the symmetric FULL_MATRIX, UPPER_ROW, LOWER_ROW, "
-                 "UPPER_DIAG_ROW, LOWER_DIAG_ROW, UPPER_COL, LOWER_COL, UPPER_DIAG_COL and LOWER_DIAG_COL");
+      RefuseLine(
+          Line,
+          "EDGE_WEIGHT_FORMAT " + QuotedField(value, true) +
+              " is not supported, only FUNCTION and the symmetric FULL_MATRIX, UPPER_ROW, LOWER_ROW, "
+              "UPPER_DIAG_ROW, LOWER_DIAG_ROW, UPPER_COL, LOWER_COL, UPPER_DIAG_COL and LOWER_DIAG_COL");
   } else if (key == "NODE_COORD_TYPE") {
     NoCoords = upperValue == "NO_COORDS";
     if (upperValue == "THREED_COORDS")
-      Refuse(Line,
-             "NODE_COORD_TYPE THREED_COORDS is not supported: the nodes must lie in the plane (TWOD_COORDS)");
+      RefuseLine(
+          Line,
+          "NODE_COORD_TYPE THREED_COORDS is not supported: the nodes must lie in the plane (TWOD_COORDS)");
     if (upperValue != "TWOD_COORDS" && !NoCoords)
-      Refuse(Line, "NODE_COORD_TYPE " + QuotedField(value, true) + " is not TWOD_COORDS or NO_COORDS");
+      RefuseLine(Line, "NODE_COORD_TYPE " + QuotedField(value, true) + " is not TWOD_COORDS or NO_COORDS");
   } else if (key == "DISPLAY_DATA_TYPE") {
     if (upperValue != "COORD_DISPLAY" && upperValue != "TWOD_DISPLAY" && upperValue != "NO_DISPLAY")
-      Refuse(Line, "DISPLAY_DATA_TYPE " + QuotedField(value, true) +
-                       " is not COORD_DISPLAY, TWOD_DISPLAY or NO_DISPLAY");
+      RefuseLine(Line, "DISPLAY_DATA_TYPE " + QuotedField(value, true) +
+                           " is not COORD_DISPLAY, TWOD_DISPLAY or NO_DISPLAY");
   } else if (key == "EDGE_DATA_FORMAT") {
-    Refuse(Line, "EDGE_DATA_FORMAT is not supported: a route here may take any edge between two nodes");
+    RefuseLine(Line, "EDGE_DATA_FORMAT is not supported: a route here may take any edge between two nodes");
   } else {
-    Refuse(Line, "unknown header entry " + QuotedField(key, true));
+    RefuseLine(Line, "unknown header entry " + QuotedField(key, true));
   }
   CheckCombination();
 }
@@ -392,36 +354,37 @@ void TspTextReader::State::HeaderEntry(const std::string& line) {
 void TspTextReader::State::CheckCombination() {
   if (!HaveType) return;
   if (NoCoords && !File.Explicit)
-    Refuse(Line, "NODE_COORD_TYPE NO_COORDS with EDGE_WEIGHT_TYPE " + TypeName +
-                     ": its lengths are measured between coordinates");
+    RefuseLine(Line, "NODE_COORD_TYPE NO_COORDS with EDGE_WEIGHT_TYPE " + TypeName +
+                         ": its lengths are measured between coordinates");
   if (Format != nullptr && Format->Matrix && !File.Explicit)
-    Refuse(Line, std::string("EDGE_WEIGHT_FORMAT ") + Format->Name + " with EDGE_WEIGHT_TYPE " + TypeName +
-                     ": a matrix needs EXPLICIT");
+    RefuseLine(Line, std::string("EDGE_WEIGHT_FORMAT ") + Format->Name + " with EDGE_WEIGHT_TYPE " +
+                         TypeName + ": a matrix needs EXPLICIT");
   if (Format != nullptr && !Format->Matrix && File.Explicit)
-    Refuse(Line,
-           "EDGE_WEIGHT_FORMAT FUNCTION with EDGE_WEIGHT_TYPE EXPLICIT: the weights need a matrix format");
+    RefuseLine(
+        Line, "EDGE_WEIGHT_FORMAT FUNCTION with EDGE_WEIGHT_TYPE EXPLICIT: the weights need a matrix format");
 }
 
 void TspTextReader::State::StartSection(const std::string& name) {
   if (name == "FIXED_EDGES_SECTION")
-    Refuse(Line, "FIXED_EDGES_SECTION is not supported: edges that every tour must take are not kept");
+    RefuseLine(Line, "FIXED_EDGES_SECTION is not supported: edges that every tour must take are not kept");
   if (name == "EDGE_DATA_SECTION")
-    Refuse(Line, "EDGE_DATA_SECTION is not supported: a route here may take any edge between two nodes");
+    RefuseLine(Line, "EDGE_DATA_SECTION is not supported: a route here may take any edge between two nodes");
   if (name == "DEPOT_SECTION" || name == "DEMAND_SECTION")
-    Refuse(Line, name + " belongs to vehicle routing files, not to TSP");
-  if (name == "TOUR_SECTION") Refuse(Line, "TOUR_SECTION: this is a TOUR file, not a TSP file");
-  if (Dimension == 0) Refuse(Line, name + " before any DIMENSION");
-  if (!HaveType) Refuse(Line, name + " before any EDGE_WEIGHT_TYPE");
+    RefuseLine(Line, name + " belongs to vehicle routing files, not to TSP");
+  if (name == "TOUR_SECTION") RefuseLine(Line, "TOUR_SECTION: this is a TOUR file, not a TSP file");
+  if (Dimension == 0) RefuseLine(Line, name + " before any DIMENSION");
+  if (!HaveType) RefuseLine(Line, name + " before any EDGE_WEIGHT_TYPE");
   if (name == "EDGE_WEIGHT_SECTION") {
-    if (WeightsStarted) Refuse(Line, "EDGE_WEIGHT_SECTION comes twice");
+    if (WeightsStarted) RefuseLine(Line, "EDGE_WEIGHT_SECTION comes twice");
     if (!File.Explicit)
-      Refuse(Line, "EDGE_WEIGHT_SECTION with EDGE_WEIGHT_TYPE " + TypeName + ", not EXPLICIT");
-    if (Format == nullptr) Refuse(Line, "EDGE_WEIGHT_SECTION before any EDGE_WEIGHT_FORMAT");
+      RefuseLine(Line, "EDGE_WEIGHT_SECTION with EDGE_WEIGHT_TYPE " + TypeName + ", not EXPLICIT");
+    if (Format == nullptr) RefuseLine(Line, "EDGE_WEIGHT_SECTION before any EDGE_WEIGHT_FORMAT");
     if (Dimension > MatrixNodesMost)
-      Refuse(Line, "DIMENSION " + std::to_string(Dimension) + " is too many nodes for a matrix: at most " +
-                       std::to_string(MatrixNodesMost) + ", whose lengths take " +
-                       std::to_string((MatrixEntries(MatrixNodesMost) * sizeof(int32_t) + 500000) / 1000000) +
-                       " MB");
+      RefuseLine(Line,
+                 "DIMENSION " + std::to_string(Dimension) + " is too many nodes for a matrix: at most " +
+                     std::to_string(MatrixNodesMost) + ", whose lengths take " +
+                     std::to_string((MatrixEntries(MatrixNodesMost) * sizeof(int32_t) + 500000) / 1000000) +
+                     " MB");
     const uint64_t n = static_cast<uint64_t>(Dimension);
     WeightsWanted = Format->Order == Walk::Full ? n * n
                     : Format->Diagonal          ? n * (n + 1) / 2
@@ -429,7 +392,7 @@ void TspTextReader::State::StartSection(const std::string& name) {
     // Every weight takes a digit and a blank: a small file that names a
     // large matrix is refused before the matrix is made.
     if (SizeHint > 0 && WeightsWanted * 2 > SizeHint + 1)
-      Refuse(0, "DIMENSION " + std::to_string(Dimension) + " is more edge weights than the file holds");
+      RefuseLine(0, "DIMENSION " + std::to_string(Dimension) + " is more edge weights than the file holds");
     File.Matrix.Count = static_cast<int32_t>(Dimension);
     File.Matrix.Weights.assign(MatrixEntries(n), 0);
     Row = Format->Order == Walk::Lower && !Format->Diagonal ? 1 : 0;
@@ -439,11 +402,11 @@ void TspTextReader::State::StartSection(const std::string& name) {
     return;
   }
   PointSection& section = name == "NODE_COORD_SECTION" ? Nodes : Display;
-  if (section.Started) Refuse(Line, name + " comes twice");
-  if (&section == &Nodes && NoCoords) Refuse(Line, "NODE_COORD_SECTION with NODE_COORD_TYPE NO_COORDS");
+  if (section.Started) RefuseLine(Line, name + " comes twice");
+  if (&section == &Nodes && NoCoords) RefuseLine(Line, "NODE_COORD_SECTION with NODE_COORD_TYPE NO_COORDS");
   // Every node line takes at least "1 0 0" and a line end.
   if (SizeHint > 0 && static_cast<uint64_t>(Dimension) * 6 > SizeHint + 1)
-    Refuse(0, "DIMENSION " + std::to_string(Dimension) + " is more nodes than the file holds");
+    RefuseLine(0, "DIMENSION " + std::to_string(Dimension) + " is more nodes than the file holds");
   section.Started = true;
   In = &section == &Nodes ? Section::NodeCoord : Section::Display;
 }
@@ -493,16 +456,16 @@ void TspTextReader::State::PointLine(PointSection& section) {
     return line;
   };
   if (section.Read == Dimension)
-    Refuse(Line, QuotedField(text(), true) + " after the last of " + std::to_string(Dimension) +
-                     " nodes (DIMENSION)");
-  if (FieldCount != 3) Refuse(Line, QuotedField(text(), true) + " is not a node line \"id x y\"");
+    RefuseLine(Line, QuotedField(text(), true) + " after the last of " + std::to_string(Dimension) +
+                         " nodes (DIMENSION)");
+  if (FieldCount != 3) RefuseLine(Line, QuotedField(text(), true) + " is not a node line \"id x y\"");
   const int64_t id = PositiveCount(LineFields[0], Dimension);
   if (id == 0)
-    Refuse(Line,
-           "node id " + QuotedField(LineFields[0], true) + " is not from 1 to " + std::to_string(Dimension));
+    RefuseLine(Line, "node id " + QuotedField(LineFields[0], true) + " is not from 1 to " +
+                         std::to_string(Dimension));
   if (static_cast<std::size_t>(id) > section.Seen.size())
     section.Seen.resize(static_cast<std::size_t>(id), false);
-  if (section.Seen[id - 1]) Refuse(Line, "node id " + LineFields[0] + " comes twice");
+  if (section.Seen[id - 1]) RefuseLine(Line, "node id " + LineFields[0] + " comes twice");
   section.Seen[id - 1] = true;
   TNode point{};
   point.X = Coordinate(LineFields[1], Line, "x");
@@ -513,19 +476,20 @@ void TspTextReader::State::PointLine(PointSection& section) {
 void TspTextReader::State::AddWeight(const char* b, const char* e) {
   const std::string text(b, std::min<std::size_t>(static_cast<std::size_t>(e - b), 100));
   if (WeightsRead == WeightsWanted)
-    Refuse(Line, QuotedField(text, true) + " after the last of " + std::to_string(WeightsWanted) +
-                     " edge weights (" + Format->Name + ", DIMENSION " + std::to_string(Dimension) + ")");
+    RefuseLine(Line, QuotedField(text, true) + " after the last of " + std::to_string(WeightsWanted) +
+                         " edge weights (" + Format->Name + ", DIMENSION " + std::to_string(Dimension) + ")");
   int32_t weight = 0;
   if (!Weight(b, e, weight))
-    Refuse(Line, "edge weight " + QuotedField(text, true) + " is not a whole number from 0 to 2147483647");
+    RefuseLine(Line,
+               "edge weight " + QuotedField(text, true) + " is not a whole number from 0 to 2147483647");
   if (Row != Col) {
     int32_t& slot = File.Matrix.Weights[EdgeMatrix::Slot(Row, Col)];
     // A full matrix gives every pair twice, the upper cell first.
     if (Format->Order == Walk::Full && Row > Col && slot != weight)
-      Refuse(Line, "the matrix is not symmetric: row " + std::to_string(Row + 1) + ", column " +
-                       std::to_string(Col + 1) + " holds " + std::to_string(weight) + " but row " +
-                       std::to_string(Col + 1) + ", column " + std::to_string(Row + 1) + " holds " +
-                       std::to_string(slot) + "; only symmetric matrices are read");
+      RefuseLine(Line, "the matrix is not symmetric: row " + std::to_string(Row + 1) + ", column " +
+                           std::to_string(Col + 1) + " holds " + std::to_string(weight) + " but row " +
+                           std::to_string(Col + 1) + ", column " + std::to_string(Row + 1) + " holds " +
+                           std::to_string(slot) + "; only symmetric matrices are read");
     slot = weight;
   }
   ++WeightsRead;
@@ -552,13 +516,13 @@ TspFile TspTextReader::State::Finish() {
     EndDataLine();
   }
   const std::string needed = File.Explicit ? "EDGE_WEIGHT_SECTION" : "NODE_COORD_SECTION";
-  if (File.Explicit ? !WeightsStarted : !Nodes.Started) Refuse(0, "no " + needed + " in the file");
+  if (File.Explicit ? !WeightsStarted : !Nodes.Started) RefuseLine(0, "no " + needed + " in the file");
   for (const Section section : {Section::NodeCoord, Section::Display, Section::EdgeWeight}) {
     In = section;
     const bool started = section == Section::NodeCoord ? Nodes.Started
                          : section == Section::Display ? Display.Started
                                                        : WeightsStarted;
-    if (started && !SectionComplete()) Refuse(0, "the file ends " + Shortfall());
+    if (started && !SectionComplete()) RefuseLine(0, "the file ends " + Shortfall());
   }
   Nodes.Place();
   Display.Place();
@@ -592,13 +556,13 @@ bool LooksLikeTsp(const std::string& bytes) {
   while (pos < bytes.size()) {
     std::size_t end = bytes.find('\n', pos);
     if (end == std::string::npos) end = bytes.size();
-    const std::string line = Trim(bytes.substr(pos, end - pos));
+    const std::string line = TrimBlanks(bytes.substr(pos, end - pos));
     pos = end + 1;
     if (line.empty()) continue;
     std::size_t i = 0;
     while (i < line.size() && IsKeyChar(line[i])) ++i;
     if (i == 0) return false;
-    while (i < line.size() && IsBlank(line[i])) ++i;
+    while (i < line.size() && IsFieldBlank(line[i])) ++i;
     return i < line.size() && line[i] == ':';
   }
   return false;
