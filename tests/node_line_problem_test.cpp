@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "nodes/Errors.h"
 #include "nodes/NodeLineProblem.h"
+#include "nodes/NodeText.h"
 #include "nodes/NumberText.h"
 
 namespace {
@@ -36,6 +38,22 @@ TEST(NodeLineProblem, SaysWhatIsWrongWithTheLine) {
   EXPECT_EQ(NodeLineProblem(decimal.data(), decimal.data() + decimal.size()),
             "X and Y must be separated by a blank, not a tab");
   DecimalSeparator = '.';
+}
+
+// The reader keeps the window's message and gives the words beside it.
+TEST(NodeLineProblem, TheReaderKeepsThemForItsRefusedLine) {
+  DecimalSeparator = '.';
+  const std::string text = "0.5 0.5\r\n0.25\t0.75\r\n";
+  NodeTextReader reader(text.size());
+  try {
+    reader.Feed(text.data(), text.data() + text.size());
+    reader.Finish();
+    ADD_FAILURE() << "the tab was read";
+  } catch (const NorrevikError& e) {
+    EXPECT_STREQ(e.what(), "'' is not a valid floating point value");
+    EXPECT_EQ(reader.LineNumber(), 2u);
+    EXPECT_EQ(reader.RefusedLineProblem(), "X and Y must be separated by a blank, not a tab");
+  }
 }
 
 }  // namespace
