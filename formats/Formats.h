@@ -32,7 +32,7 @@ std::string TourText(const std::string& name, const std::vector<int32_t>& route,
 // picture fills its viewer with the aspect kept. Every node is a grey disc
 // sized from the median distance to its nearest neighbour, left out above
 // SvgMarkedNodesMost nodes; the route, a polyline, lies above them, and the
-// start (red) and end (blue) discs, sized from the box, above all. Y grows
+// start (red) and end (blue; a closed tour has none) discs, sized from the box, above all. Y grows
 // upward when yUp (.tsp files and maps), downward otherwise (node files, as
 // in the window). A closed tour is drawn as a polygon, with its closing edge.
 constexpr std::size_t SvgMarkedNodesMost = 20000;

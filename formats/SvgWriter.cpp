@@ -177,10 +177,13 @@ std::string SvgText(const std::vector<TNode>& nodes, const std::vector<int32_t>&
     svg += "\"/>\n";
   }
   // The end mark last: with one node the start is the end, as in the window.
+  // A closed tour ends where it starts, and its last node lies next to the
+  // first, so a blue disc there would hide the red one: it has none.
   if (!route.empty()) {
     const std::string ring = " stroke=\"white\" stroke-width=\"" + Num(sizes.EndMark / 4) + "\"";
     svg += Circle(pointOf(route.front()), sizes.EndMark, " fill=\"red\"" + ring);
-    svg += Circle(pointOf(route.back()), sizes.EndMark, " fill=\"blue\"" + ring);
+    if (!closed || route.size() == 1)
+      svg += Circle(pointOf(route.back()), sizes.EndMark, " fill=\"blue\"" + ring);
   }
   svg += "</svg>\n";
   return svg;

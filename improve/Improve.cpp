@@ -241,7 +241,9 @@ ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& opt
   if (outcome != ImproveOutcome::Finished) return outcome;
   ImproveOptions o = options;
   o.Progress = nullptr;
-  o.Kicks = 0;  // the local search alone, over the seams
+  // The local search alone over the seams; a run by time perturbs on in
+  // the pass too, so that it uses the time it was given.
+  o.Kicks = options.Kicks < 0 && options.Seconds > 0 ? -1 : 0;
   o.Seconds = 0;
   if (options.Seconds > 0) {
     o.Seconds = std::chrono::duration<double>(deadline - SteadyClock::now()).count();

@@ -1,6 +1,6 @@
 # Sourced by scripts/test and scripts/run: installs the Debian packages that
 # are missing, and only those.
-NORREVIK_PACKAGES="cmake make g++ python3 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth xdotool imagemagick googletest libgtest-dev clang clang-tidy libclang-rt-14-dev"
+NORREVIK_PACKAGES="cmake make g++ python3 nlohmann-json3-dev g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth xdotool imagemagick googletest libgtest-dev clang clang-tidy libclang-rt-14-dev"
 
 norrevik_install_deps() {
   local missing=()

@@ -9,27 +9,38 @@
 namespace {
 
 const char* const HelpHead =
-    "usage: norrevik-route FILE K [options]\n"
+    "usage: norrevik-route FILE [K] [options]\n"
     "\n"
-    "Finds a short open path through the points of FILE: from the first point\n"
-    "to the last, every other point once (with --closed: a closed tour from\n"
-    "the first point). Prints the route's exact Euclidean length (a closed\n"
-    "tour's with the edge back to the first point), then the route, one point\n"
-    "index (0-based, in file order) a line. stderr gets the solve time and a\n"
-    "line that names the kind of route and its lengths:\n"
+    "Finds a short route through the points of FILE.\n"
+    "  A .tsp file (TYPE : TSP): a closed tour, improved as by --improve,\n"
+    "    from node 1 (--from). --open gives the open path with fixed ends,\n"
+    "    --no-improve the solver's route alone. stdout gets the length; the\n"
+    "    route's lines only with --print-route (or --tour -).\n"
+    "  A node file: the open path from the first point to the last, every\n"
+    "    other point once, not improved (as in the window); stdout gets the\n"
+    "    length, then the route.\n"
+    "The length on stdout is the exact Euclidean one (a closed tour's with\n"
+    "the edge back to the first point; an EXPLICIT .tsp file's: the sum of\n"
+    "its matrix entries). The route is one point index (0-based, in file\n"
+    "order) a line. stderr gets the times and a line that names the kind of\n"
+    "route and its lengths:\n"
     "  route: open path with fixed ends, length L (exact Euclidean)[, M (TYPE)]\n"
     "  route: closed tour, length L (exact Euclidean)[, M (TYPE)]\n"
     "\n"
     "FILE  a node file (one point a line: X, a blank, Y; \".\" as the decimal\n"
-    "      separator) or a .tsp file (NODE_COORD_SECTION, EDGE_WEIGHT_TYPE\n"
-    "      EUC_2D, CEIL_2D, ATT or GEO), told apart by the extension .tsp or\n"
-    "      by a \"KEY : VALUE\" first line. The solve is Euclidean on the\n"
-    "      coordinates as written (GEO: latitude and longitude taken as plane\n"
-    "      coordinates); for a .tsp file the length in the file's own metric\n"
-    "      (M above: each edge a whole number as the library defines it) is\n"
-    "      given too, and --improve shortens that length.\n"
-    "K     groups per split, at least 3 (13 in the window). Larger is\n"
-    "      shorter and slower; past about 20 much slower.\n"
+    "      separator) or a .tsp file of the classic library (NODE_COORD_SECTION\n"
+    "      with EDGE_WEIGHT_TYPE EUC_2D, CEIL_2D, ATT or GEO, or EXPLICIT\n"
+    "      weights), told apart by the extension .tsp or by a \"KEY : VALUE\"\n"
+    "      first line. The solve is Euclidean on the coordinates as written\n"
+    "      (GEO: latitude and longitude taken as plane coordinates); for a\n"
+    "      .tsp file the length in the file's own metric (M above: each edge\n"
+    "      a whole number as the library defines it) is given too, and the\n"
+    "      improvement shortens that length. An EXPLICIT file has no\n"
+    "      coordinates: its first route is a greedy one in the matrix.\n"
+    "K     groups per split, at least 3 (default 13, as in the window).\n"
+    "      Larger is shorter and slower; past about 20 much slower.\n"
+    "ID    a node number as in TOUR files: 1-based, a .tsp file's node id\n"
+    "      or a node file's line number.\n"
     "\n"
     "options:\n";
 
@@ -61,7 +72,12 @@ const char* const HelpTail =
     "  2  bad command line or bad input file; nothing was solved\n"
     "  130  interrupted by Ctrl+C (143: by SIGTERM, 129: by SIGHUP)\n"
     "Every error is one line on stderr; a node file's names its line\n"
-    "(FILE:LINE: ...). --quiet: nothing on stderr unless something failed.\n";
+    "(FILE:LINE: ...). --quiet: nothing on stderr unless something failed.\n"
+    "\n"
+    "examples:\n"
+    "  norrevik-route usa13509.tsp --tour usa.tour --json -\n"
+    "  norrevik-route usa13509.tsp --initial-tour usa.tour --improve=30\n"
+    "  norrevik-route points.txt 13 --from 5 --to free --improve\n";
 
 // A whole decimal number, digits only, up to max.
 bool ParseWhole(const std::string& text, unsigned long long max, unsigned long long& value) {
@@ -176,7 +192,55 @@ std::string AskVersion(const std::string&, bool, RouteOptions& options) {
 }
 
 std::string SetClosed(const std::string&, bool, RouteOptions& options) {
-  options.Closed = true;
+  if (options.Kind == RouteKind::Open) return "--open and --closed exclude each other";
+  options.Kind = RouteKind::Closed;
+  return "";
+}
+
+std::string SetOpen(const std::string&, bool, RouteOptions& options) {
+  if (options.Kind == RouteKind::Closed) return "--open and --closed exclude each other";
+  options.Kind = RouteKind::Open;
+  return "";
+}
+
+std::string SetNoImprove(const std::string&, bool, RouteOptions& options) {
+  options.NoImprove = true;
+  return "";
+}
+
+std::string SetPrintRoute(const std::string&, bool, RouteOptions& options) {
+  options.PrintRoute = true;
+  return "";
+}
+
+// A node number: 1 to INT32_MAX; checked against the file once it is read.
+template <int64_t RouteOptions::*Id>
+std::string SetNodeId(const std::string& value, bool, RouteOptions& options) {
+  unsigned long long number = 0;
+  if (!ParseWhole(value, INT32_MAX, number) || number < 1)
+    return "takes a node number (1-based, as in TOUR files), not " + QuotedField(value, false);
+  options.*Id = static_cast<int64_t>(number);
+  return "";
+}
+
+std::string SetTo(const std::string& value, bool given, RouteOptions& options) {
+  if (value == "free") {
+    options.FreeEnd = true;
+    options.To = 0;
+    return "";
+  }
+  options.FreeEnd = false;
+  return SetNodeId<&RouteOptions::To>(value, given, options);
+}
+
+std::string SetOptimum(const std::string& value, bool, RouteOptions& options) {
+  std::size_t i = 0, digits = 0;
+  while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i, ++digits;
+  if (i < value.size() && value[i] == '.')
+    for (++i; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) ++digits;
+  if (digits == 0 || i != value.size() || value.size() > 40)
+    return "--optimum takes a length (digits, a point allowed), not " + QuotedField(value, false);
+  options.Optimum = std::strtod(value.c_str(), nullptr);
   return "";
 }
 
@@ -194,20 +258,33 @@ const OptionEntry OptionTable[] = {
      "(--improve=SECONDS, --time-limit): more threads get\n"
      "further in the time\n"},
     {"--closed", "", ValueKind::None, SetClosed,
-     "a closed tour through all points from the first one:\n"
-     "the solver's path, solved to end at the first\n"
-     "point's nearest neighbour, closed by its last edge;\n"
-     "with --improve no edge is fixed. Default: the open path\n"
-     "from the first to the last point (fixed ends), as\n"
-     "in the window\n"},
+     "a closed tour through all points from the first one\n"
+     "(or --from): the solver's path, solved to end at the\n"
+     "start's nearest neighbour, closed by its last edge;\n"
+     "with the improvement no edge is fixed. The default\n"
+     "for a .tsp file\n"},
+    {"--open", "", ValueKind::None, SetOpen,
+     "the open path from the first to the last point, fixed\n"
+     "ends (or --from, --to), as in the window. The default\n"
+     "for a node file\n"},
+    {"--from", "ID", ValueKind::Needed, SetNodeId<&RouteOptions::From>,
+     "the node the route starts at (default: the first)\n"},
+    {"--to", "ID|free", ValueKind::Needed, SetTo,
+     "the node an open route ends at (default: the last;\n"
+     "implies --open); free: the route ends where it is\n"
+     "shortest (the closed tour from --from, cut at the\n"
+     "longer of its start's two edges, then its end moved\n"
+     "while that shortens it)\n"},
     {"--improve", "[=SECONDS]", ValueKind::AttachedOnly, SetImprove,
      "shorten the route after the solve with 2-opt and\n"
      "3-opt moves (Or-opt among them), then two\n"
      "perturbations for every five points; with =SECONDS,\n"
      "improve for SECONDS in all, the moves included (0 to\n"
      "1000000, fractions allowed; 0: the moves alone); the\n"
-     "first point stays first, and without --closed the\n"
-     "last stays last\n"},
+     "start stays first, and on an open path the end\n"
+     "stays last. The default for a .tsp file\n"},
+    {"--no-improve", "", ValueKind::None, SetNoImprove,
+     "the solver's route alone, not improved (a .tsp file)\n"},
     {"--kicks", "N", ValueKind::Needed, SetKicks,
      "perturb exactly N times instead of for SECONDS: the\n"
      "same N and seed give the same route (implies --improve)\n"},
@@ -221,11 +298,32 @@ const OptionEntry OptionTable[] = {
      "stderr says so. With --kicks the count decides;\n"
      "the limit only stops a run that would pass it, and\n"
      "stderr says so (that route is not reproducible)\n"},
+    {"--initial-tour", "FILE", ValueKind::Needed, SetPath<&RouteOptions::InitialTourPath>,
+     "start from this route instead of the solver's: a TOUR\n"
+     "file (this tool's own --tour output included) or one\n"
+     "node number (1-based) a line. It must hold every node\n"
+     "once; an open route's must start at its start and\n"
+     "end at its end (or the reverse). The improvement, if\n"
+     "any, starts from it\n"},
+    {"--optimum", "LENGTH", ValueKind::Needed, SetOptimum,
+     "stop the improvement once the route's length in the\n"
+     "file's metric reaches LENGTH (a known optimum); the\n"
+     "summary gives the gap to it\n"},
     {"--seed", "N", ValueKind::Needed, SetSeed, "seed of the perturbations, 0 to 2^64-1 (default 1)\n"},
     {"--tour", "FILE", ValueKind::Needed, SetPath<&RouteOptions::TourPath>,
      "also write the route as a TOUR file (1-based ids);\n"
      "its COMMENT says closed tour or open path, and the\n"
-     "lengths\n"},
+     "lengths, \"Length = N\" in the file's metric among them\n"},
+    {"--print-route", "", ValueKind::None, SetPrintRoute,
+     "print the route's lines after the length for a .tsp\n"
+     "file too (a node file's are always printed)\n"},
+    {"--json", "FILE", ValueKind::Needed, SetPath<&RouteOptions::JsonPath>,
+     "also write a summary of the run as one JSON object:\n"
+     "file, n, metric, route kind, start and final length,\n"
+     "optimum and gap, seed, kicks, seconds of each step,\n"
+     "threads, and why the improvement stopped (\"kicks\",\n"
+     "\"time\", \"optimum\", \"interrupted\", \"local\n"
+     "optimum\" or \"not improved\")\n"},
     {"--svg", "FILE", ValueKind::Needed, SetPath<&RouteOptions::SvgPath>,
      "also write points and route as an SVG picture\n"},
     {"--picture", "FILE.bmp", ValueKind::Needed, SetPath<&RouteOptions::PicturePath>,
@@ -273,16 +371,23 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
     error = message;
     return ParseResult::Error;
   };
+  // Set right after a bare --improve: a number there past FILE and K is
+  // meant as its seconds, which it takes attached only.
+  bool afterBareImprove = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    const bool followsImprove = afterBareImprove;
+    afterBareImprove = false;
     if (optionsEnd || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
       if (arg == "-h" && !optionsEnd) return ParseResult::Help;
       // "-" is standard input and "-5" a (refused) K; any other "-x" is an
       // option this tool does not have, not a file name.
       if (!optionsEnd && arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9'))
         return fail("unknown option " + QuotedField(arg, false) + " (see --help)");
+      if (plainCount == 2 && followsImprove)
+        return fail("--improve takes its seconds attached: --improve=" + PrintableText(arg, 40, false));
       if (plainCount == 2)
-        return fail("usage: norrevik-route FILE K [options]; one argument too many: " +
+        return fail("usage: norrevik-route FILE [K] [options]; one argument too many: " +
                     QuotedField(arg, false));
       plain[plainCount++] = arg;
       continue;
@@ -307,9 +412,11 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
     // one is about the option named.
     if (!message.empty()) return fail(message.compare(0, 2, "--") == 0 ? message : name + " " + message);
     if (options.Asked != ParseResult::Run) return options.Asked;
+    afterBareImprove = name == "--improve" && !attached;
   }
-  if (plainCount != 2) return fail("usage: norrevik-route FILE K [options] (see --help)");
+  if (plainCount == 0) return fail("usage: norrevik-route FILE [K] [options] (see --help)");
   options.InputPath = plain[0];
+  if (plainCount == 1) return ParseResult::Run;
   if (!IsWholeNumber(plain[1])) return fail("K is not a number: " + QuotedField(plain[1], false));
   long long k = 0;
   // One wording for every K out of range, however far out.
@@ -317,4 +424,27 @@ ParseResult ParseOptions(int argc, char** argv, RouteOptions& options, std::stri
     return fail("K must be from 3 to 2147483647, not " + PrintableText(plain[1], 40, false));
   options.K = static_cast<int32_t>(k);
   return ParseResult::Run;
+}
+
+std::string SettleForInput(RouteOptions& options, bool tsp, int32_t nodeCount) {
+  if (options.NoImprove && (options.Improve || options.Optimum >= 0))
+    return "--no-improve excludes --improve, --kicks and --optimum";
+  if (options.Kind == RouteKind::Closed && (options.To > 0 || options.FreeEnd))
+    return "--to is for an open route; a closed tour returns to its start (--from)";
+  for (const int64_t id : {options.From, options.To})
+    if (id > nodeCount)
+      return "node " + std::to_string(id) + " is not in the file, which holds nodes 1 to " +
+             std::to_string(nodeCount);
+  if (options.Kind == RouteKind::Default)
+    options.Kind = tsp && options.To == 0 && !options.FreeEnd ? RouteKind::Closed : RouteKind::Open;
+  options.Closed = options.Kind == RouteKind::Closed;
+  // A .tsp file of TYPE TSP asks for an optimised closed tour; every tool
+  // of the field answers it with one. --open keeps it improved too.
+  if (tsp && !options.NoImprove) options.Improve = true;
+  if (options.Optimum >= 0) options.Improve = true;
+  const int64_t from = options.From > 0 ? options.From : 1;
+  const int64_t to = options.To > 0 ? options.To : nodeCount;
+  if (!options.Closed && !options.FreeEnd && nodeCount > 1 && from == to)
+    return "--from and --to name the same node " + std::to_string(from) + "; for a tour from it use --closed";
+  return "";
 }

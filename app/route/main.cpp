@@ -1,6 +1,8 @@
 // norrevik-route FILE K [options]: solves a node file or a .tsp file from the
 // command line, optionally improves the route, prints its length and then
 // the route, one node index a line; the solve time goes to stderr.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +19,13 @@
 #endif
 
 #include "NorrevikVersion.h"
+#include "app/route/Ends.h"
 #include "app/route/ExitCodes.h"
 #include "app/route/Options.h"
 #include "app/route/Outputs.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
+#include "app/route/Summary.h"
 #include "app/route/TestPause.h"
 #include "formats/Formats.h"
 #include "formats/Printable.h"
@@ -34,6 +38,7 @@
 #include "picture/Picture.h"
 #include "solver/Clock.h"
 #include "solver/Settings.h"
+#include "solver/Threads.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -145,16 +150,17 @@ LoadedInput LoadInput(const std::string& path, uint64_t& badLine, std::string& b
   return input;
 }
 
-// The node a closed tour's path should end at: the first node's nearest
-// (the lowest index of equals). The solve keeps the file's first and last
+// The node a closed tour's path should end at: the start's nearest (the
+// lowest index of equals). The solve keeps the file's first and last
 // nodes as the path's ends; closed across the map, such a path keeps a long
 // edge that no local move takes out (on usa13509 the last point lies 2.4% of
 // the best tour's length from the first).
-int32_t ClosingPartner() {
-  int32_t best = NodeCount - 1;
+int32_t ClosingPartner(int32_t start) {
+  int32_t best = start == NodeCount - 1 ? 0 : NodeCount - 1;
   Extended least = ExtInfinity;
-  for (int32_t j = 1; j < NodeCount; ++j) {
-    const Extended d = Distance(0, j);
+  for (int32_t j = 0; j < NodeCount; ++j) {
+    if (j == start) continue;
+    const Extended d = Distance(start, j);
     if (d < least) {
       least = d;
       best = j;
@@ -164,17 +170,34 @@ int32_t ClosingPartner() {
 }
 
 // Solves the loaded nodes with K groups; false when the solve ran out of
-// memory (SolveError says so).
-bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
+// memory (SolveError says so). The solver's path runs from the first node
+// to the last, so the nodes are put in the order that makes the chosen
+// ends first and last (a closed tour's: the start and its nearest), and
+// Route is given back in the file's numbers.
+bool SolveLoaded(const RouteOptions& options, const RouteEnds& ends, double& solveSeconds) {
   SolverSettings settings = CurrentSolverSettings();
   settings.Groups = options.K;
   settings.Threads = options.Threads;
   settings.CounterFrequency = SteadyCounterFrequency;  // the tool keeps the portable counter
-  // A closed tour: the path is solved to end next to its start, with the
-  // partner in the last place for the solve and back in its own after it.
   const int32_t last = NodeCount - 1;
-  const int32_t partner = options.Closed && NodeCount > 2 ? ClosingPartner() : last;
-  if (partner != last) std::swap(Nodes[partner], Nodes[last]);
+  std::vector<int32_t> order(static_cast<std::size_t>(NodeCount));
+  for (int32_t i = 0; i < NodeCount; ++i) order[i] = i;
+  const auto placeAt = [&order](int32_t node, int32_t place) {
+    std::swap(*std::find(order.begin(), order.end(), node), order[place]);
+  };
+  if (NodeCount > 1) {
+    const bool tour = ends.Closed || ends.FreeEnd;
+    const int32_t end = tour ? (NodeCount > 2 ? ClosingPartner(ends.From) : last) : ends.To;
+    placeAt(ends.From, 0);
+    placeAt(end, last);
+  }
+  bool moved = false;
+  for (int32_t i = 0; i < NodeCount && !moved; ++i) moved = order[i] != i;
+  std::vector<TNode> original;
+  if (moved) {
+    original = Nodes;
+    for (int32_t i = 0; i < NodeCount; ++i) Nodes[i] = original[order[i]];
+  }
   // Called on this thread between passes, never from the solver's helpers.
   settings.Hooks.ReportProgress = [](int32_t pass, int64_t settled, int64_t total) {
     TestPause("solve", "between two passes of the solve");
@@ -184,9 +207,9 @@ bool SolveLoaded(const RouteOptions& options, double& solveSeconds) {
   SolveThread();
   settings.Hooks.ReportProgress = nullptr;
   ApplySolverSettings(settings);
-  if (partner != last) {
-    std::swap(Nodes[partner], Nodes[last]);
-    for (int32_t& id : Route) id = id == partner ? last : id == last ? partner : id;
+  if (moved) {
+    Nodes = std::move(original);
+    for (int32_t& id : Route) id = order[id];
   }
   solveSeconds = static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency);
   return !SolveError;
@@ -215,19 +238,48 @@ double WritingReserve(const RouteOptions& options) {
   return 0.1 + 4e-7 * (outputs + 1) * static_cast<double>(NodeCount);
 }
 
+// --optimum: the improver is stopped through its stop flag, set from its
+// progress report (at most a tenth of a second late) once the length
+// reaches the optimum, or once the first Ctrl+C set the signal's flag.
+std::atomic<bool> ImproveStop{false};
+std::atomic<bool> OptimumReached{false};
+double OptimumTarget = -1;
+
+void ImproveProgress(double elapsed, double length) {
+  ShowImproveProgress(elapsed, length);
+  if (length <= OptimumTarget) OptimumReached.store(true);
+  if (OptimumReached.load() || StopFlag()->load()) ImproveStop.store(true);
+}
+
+// What the improvement did, for the summary.
+struct ImproveReport {
+  double Seconds = -1;               // -1: not improved
+  std::string Why = "not improved";  // why it stopped: kicks, time, optimum, interrupted, local optimum
+  int64_t Kicks = -1;                // perturbations done, when known (-1: cut short by time or a stop)
+  double StartLength = 0;            // in the file's metric
+};
+
 // Improves Route as the options ask, within what the time limit leaves
-// after `left` seconds; returns the seconds it took (-1: skipped) and sets
-// note to what the limit did, if anything.
-double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left, std::string& note) {
+// after `left` seconds, as a closed tour when `closed`; sets note to what
+// the limit did, if anything.
+ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric metric, double left,
+                            std::string& note) {
+  ImproveReport report;
   ImproveOptions improve;
   improve.Seed = options.Seed;
   improve.Threads = options.Threads;
   improve.Metric = metric;
-  improve.Closed = options.Closed;
+  improve.Closed = closed;
   const bool limited = options.TimeLimit >= 0;
+  const RouteLengths before = MeasureRoute(closed, metric);
+  report.StartLength = before.MetricName ? before.InMetric : static_cast<double>(before.Exact);
   if (limited && left <= 0) {
     note = "the solve used it up; the route is not improved";
-    return -1;
+    return report;
+  }
+  if (options.Optimum >= 0 && report.StartLength <= options.Optimum) {
+    report.Why = "optimum";
+    return report;
   }
   int64_t count = options.Kicks;
   if (count < 0 && options.ImproveSeconds < 0) {
@@ -256,15 +308,30 @@ double ImproveSolved(const RouteOptions& options, EdgeMetric metric, double left
   }
   improve.Progress = ShowImproveProgress;
   improve.Stop = StopFlag();
-  const RouteLengths before = MeasureRoute(options.Closed, metric);
-  ShowImproveProgress(0, before.MetricName ? before.InMetric : static_cast<double>(before.Exact));
+  if (options.Optimum >= 0) {
+    OptimumTarget = options.Optimum;
+    improve.Progress = ImproveProgress;
+    improve.Stop = &ImproveStop;
+  }
+  ShowImproveProgress(0, report.StartLength);
   TestPause("improve", "before the improvement");
   const SteadyClock::time_point start = SteadyClock::now();
-  if (ImproveRoute(Route, improve) == ImproveOutcome::TimeUp)
+  const ImproveOutcome outcome = ImproveRoute(Route, improve);
+  report.Seconds = SecondsSince(start);
+  if (outcome == ImproveOutcome::TimeUp)
     note = count > 0 ? "it stopped the improvement before its " + std::to_string(count) +
                            " perturbations; another run may give another route"
                      : "it stopped the improvement's local search";
-  return SecondsSince(start);
+  if (outcome == ImproveOutcome::Stopped)
+    report.Why = OptimumReached.load() ? "optimum" : "interrupted";
+  else if (outcome == ImproveOutcome::TimeUp || (count < 0 && options.ImproveSeconds > 0))
+    report.Why = "time";
+  else if (count > 0)
+    report.Why = "kicks";
+  else
+    report.Why = "local optimum";
+  if (report.Why == "kicks" || report.Why == "local optimum") report.Kicks = count < 0 ? 0 : count;
+  return report;
 }
 
 // The picture as the window shows it after a solve, as BMP bytes.
@@ -278,39 +345,59 @@ std::string PictureBytes(bool tsp, const std::vector<TNode>& picture) {
   return std::string(bmp.begin(), bmp.end());
 }
 
-// The files the options ask for, in the order WriteOutputs makes them.
+// The files the options ask for, in the order WriteOutputs makes them: the
+// summary last, so that it can give the others' writing time.
 std::vector<OutputFile> AskedOutputs(const RouteOptions& options) {
-  return {{"--picture", options.PicturePath}, {"--tour", options.TourPath}, {"--svg", options.SvgPath}};
+  return {{"--picture", options.PicturePath},
+          {"--tour", options.TourPath},
+          {"--svg", options.SvgPath},
+          {"--json", options.JsonPath}};
 }
 
 // Writes the files the options ask for (checked by outputs.Check before the
 // solve) into their temporary files, for outputs.Commit; false with error
 // set when one fails.
 bool WriteOutputs(OutputSet& outputs, const RouteOptions& options, const LoadedInput& input,
-                  const RouteLengths& lengths, std::string& error) {
+                  const RouteLengths& lengths, RunSummary& summary, std::string& error) {
   const bool tsp = input.Tsp;
   std::vector<std::size_t> asked;  // the OutputSet's files are the asked ones that are not empty
   const std::vector<OutputFile> files = AskedOutputs(options);
   for (std::size_t i = 0; i < files.size(); ++i)
     if (!files[i].Path.empty()) asked.push_back(i);
+  const SteadyClock::time_point start = SteadyClock::now();
   error = outputs.Write([&](std::size_t i) -> std::string {
     switch (asked[i]) {
       case 0: return PictureBytes(tsp, input.Picture);
       case 1: return TourText(input.Name, Route, lengths);
-      default:
+      case 2:
         return SvgText(input.Picture.empty() ? Nodes : input.Picture, Route, /*YUp=*/tsp, options.Closed);
+      default: summary.WriteSeconds = SecondsSince(start); return SummaryJson(summary);
     }
   });
   return error.empty();
 }
 
-// The exact length (a closed tour's with its closing edge), then the route,
-// one index a line; false when stdout failed. The first line stays the
-// number alone: the kind of route and the metric's length go to stderr.
-bool PrintRoute(const RouteLengths& lengths) {
+// The exact length (a closed tour's with its closing edge), then, when
+// asked, the route, one index a line; false when stdout failed. The first
+// line stays the number alone: the kind of route and the metric's length
+// go to stderr.
+bool PrintRoute(const RouteLengths& lengths, bool withRoute) {
   std::printf("%.21Lg\n", lengths.Exact);
-  for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
+  if (withRoute)
+    for (int32_t i = 0; i < NodeCount; ++i) std::printf("%d\n", Route[i]);
   return std::fflush(stdout) == 0;
+}
+
+// The route's kind as the summary and stderr name it.
+const char* RouteKindText(const RouteEnds& ends) {
+  return ends.Closed ? "closed tour" : ends.FreeEnd ? "open path with free end" : "open path with fixed ends";
+}
+
+// One edge's length in the metric the route is judged in.
+double EdgeIn(EdgeMetric metric, int32_t a, int32_t b) {
+  if (metric == EdgeMetric::Euclidean) return static_cast<double>(Distance(a, b));
+  return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
+                        static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
 }
 
 // One run of the tool: read, solve, improve, write, print.
@@ -329,6 +416,7 @@ int RunTool(int argc, char** argv) {
   LoadedInput input;
   uint64_t badLine = 0;
   std::string badLineProblem;
+  const SteadyClock::time_point readStart = SteadyClock::now();
   try {
     input = LoadInput(inputPath, badLine, badLineProblem);
   } catch (const NorrevikError& e) {
@@ -340,6 +428,18 @@ int RunTool(int argc, char** argv) {
   }
   UseSolverNodes(std::move(input.Nodes));
   if (NodeCount == 0) return Fail(ShownPath(inputPath) + ": the file holds no nodes", ExitBadInput);
+  error = SettleForInput(options, input.Tsp, NodeCount);
+  if (!error.empty()) return Fail(error, ExitBadInput);
+  RouteEnds ends;
+  ends.From = options.From > 0 ? static_cast<int32_t>(options.From - 1) : 0;
+  ends.To = options.To > 0 ? static_cast<int32_t>(options.To - 1) : NodeCount - 1;
+  ends.Closed = options.Closed;
+  ends.FreeEnd = options.FreeEnd;
+  // A free end is made from a closed tour from the start, cut at the end.
+  const bool asTour = ends.Closed || ends.FreeEnd;
+  if (!options.InitialTourPath.empty()) {
+    return Fail("--initial-tour is not ready in this build", ExitBadInput);
+  }
 
   // Every output is checked, and the replaced ones' temporary files made,
   // before the work: a run that cannot keep its result does not start.
@@ -348,33 +448,68 @@ int RunTool(int argc, char** argv) {
   error = outputs.Check(AskedOutputs(options), input.Identity, outputCode);
   if (!error.empty()) return Fail(error, outputCode);
 
+  RunSummary summary;
+  summary.File = inputPath;
+  summary.Name = input.Name;
+  summary.Nodes = NodeCount;
+  summary.Metric = input.Tsp ? MetricName(input.Metric) : "EUCLIDEAN";
+  summary.Route = RouteKindText(ends);
+  summary.From = ends.From + 1;
+  summary.To = asTour ? 0 : ends.To + 1;
+  summary.Seed = options.Seed;
+  summary.Optimum = options.Optimum;
+  summary.Threads = ThreadsFor(options.Threads);
+  summary.ReadSeconds = SecondsSince(readStart);
+
   // --time-limit counts from here: the reading is done.
   const SteadyClock::time_point runStart = SteadyClock::now();
   StartProgress(options.Quiet);
-  double solveSeconds = 0;
-  if (!SolveLoaded(options, solveSeconds)) return Fail(SolveError, ExitFailed);
+  double solveSeconds = -1;
+  if (options.InitialTourPath.empty()) {
+    if (!SolveLoaded(options, ends, solveSeconds)) return Fail(SolveError, ExitFailed);
+    summary.Start = "solver";
+    summary.K = options.K;
+    summary.StartSeconds = solveSeconds;
+  } else {
+    summary.Start = "initial tour";
+  }
   std::string limitNote;
   const double left = options.TimeLimit - SecondsSince(runStart) - WritingReserve(options);
   // The first Ctrl+C during the improvement stops it at its next safe
   // point; the route so far is then written and printed.
   AllowStop(options.Improve);
-  const double improveSeconds = options.Improve ? ImproveSolved(options, input.Metric, left, limitNote) : -1;
+  ImproveReport improved;
+  const RouteLengths first = MeasureRoute(asTour, input.Metric);
+  improved.StartLength = first.MetricName ? first.InMetric : static_cast<double>(first.Exact);
+  if (options.Improve) improved = ImproveSolved(options, asTour, input.Metric, left, limitNote);
   const bool stopped = StopFlag()->load();
   AllowStop(false);
+  if (ends.FreeEnd) {
+    const auto edge = [&input](int32_t a, int32_t b) { return EdgeIn(input.Metric, a, b); };
+    CutToFreeEnd(Route, edge);
+  }
   const RouteLengths lengths = MeasureRoute(options.Closed, input.Metric);
   EndProgress();
+  summary.StartLength = improved.StartLength;
+  summary.Length = lengths.MetricName ? lengths.InMetric : static_cast<double>(lengths.Exact);
+  summary.ExactLength = static_cast<double>(lengths.Exact);
+  summary.ImproveSeconds = improved.Seconds < 0 ? 0 : improved.Seconds;
+  summary.Kicks = improved.Kicks;
+  summary.Stop = stopped && improved.Why != "optimum" ? "interrupted" : improved.Why;
 
   // The files are replaced only after the route is printed: exit code 1
   // always means that no file was replaced.
-  if (!WriteOutputs(outputs, options, input, lengths, error)) return Fail(error, ExitFailed);
-  if (!outputs.TakesStandardOutput() && !PrintRoute(lengths))
+  if (!WriteOutputs(outputs, options, input, lengths, summary, error)) return Fail(error, ExitFailed);
+  if (!outputs.TakesStandardOutput() && !PrintRoute(lengths, !input.Tsp || options.PrintRoute))
     return Fail("the route could not be written to the standard output", ExitFailed);
   if (!options.Quiet && !stopped) {
-    std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
-    if (improveSeconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improveSeconds);
-    std::fprintf(stderr, "route: %s, length %s\n",
-                 options.Closed ? "closed tour" : "open path with fixed ends",
-                 RouteLengthsText(lengths).c_str());
+    if (solveSeconds >= 0) std::fprintf(stderr, "solve seconds: %.6f\n", solveSeconds);
+    if (improved.Seconds >= 0) std::fprintf(stderr, "improve seconds: %.6f\n", improved.Seconds);
+    std::fprintf(stderr, "route: %s, length %s\n", RouteKindText(ends), RouteLengthsText(lengths).c_str());
+    if (options.Optimum >= 0)
+      std::fprintf(stderr, "optimum: %.17g, gap %.4f%%%s\n", options.Optimum,
+                   options.Optimum > 0 ? 100.0 * (summary.Length - options.Optimum) / options.Optimum : 0.0,
+                   improved.Why == "optimum" ? " (reached: the improvement stopped there)" : "");
   }
   if (options.TimeLimit >= 0 && !stopped) {
     const double total = SecondsSince(runStart);
