@@ -21,7 +21,7 @@ struct RouteLengths {
 // "3.5 (exact Euclidean)", with ", 4 (EUC_2D)" when a metric is named.
 std::string RouteLengthsText(const RouteLengths& lengths);
 
-// The TOUR file: NAME, COMMENT (the kind of route, open or closed, and its
+// The TOUR file: NAME, COMMENT ("Length = N" in the file's metric, the kind of route, open or closed, and its
 // lengths), TYPE : TOUR, DIMENSION, TOUR_SECTION with the 1-based ids in
 // route order, -1, EOF.
 std::string TourText(const std::string& name, const std::vector<int32_t>& route, const RouteLengths& lengths);

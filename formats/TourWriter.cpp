@@ -29,11 +29,17 @@ std::string TourText(const std::string& name, const std::vector<int32_t>& route,
   // One line whatever the name holds: a line break in it would start a
   // header entry of its own.
   text += "NAME : " + PrintableText(name, 200, true) + "\n";
+  // "Length = N" first, in the file's metric, as other solvers write it:
+  // wrappers of those read the length from there.
+  char number[40];
+  if (lengths.MetricName)
+    std::snprintf(number, sizeof number, "%.0f", lengths.InMetric);
+  text += "COMMENT : Length = " + (lengths.MetricName ? std::string(number) : NumberToText(lengths.Exact)) + ", ";
   if (lengths.Closed) {
-    text += "COMMENT : closed tour from node " + first + ", length " + RouteLengthsText(lengths) +
+    text += "closed tour from node " + first + ", length " + RouteLengthsText(lengths) +
             " with the edge back to node " + first + "\n";
   } else {
-    text += "COMMENT : open path with fixed ends from node " + first + " to node " + last +
+    text += "open path with fixed ends from node " + first + " to node " + last +
             ", not a closed tour: length " + RouteLengthsText(lengths) + " without an edge back to node " +
             first + "\n";
   }

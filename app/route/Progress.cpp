@@ -98,8 +98,13 @@ void Draw(const std::string& text) {
   const std::size_t columns = TerminalWidth();
   std::size_t width = text.size();
   const std::size_t fit = columns > 1 ? columns - 1 : 0;
-  if (width > fit) width = fit;
   if (width > MaxWidth) width = MaxWidth;
+  if (width > fit) {
+    // A number cut in its middle reads as another number ("length 75" for
+    // 752.4): the cut goes back to the end of the last whole field.
+    const std::size_t comma = text.rfind(',', fit);
+    width = comma != std::string::npos && comma > 0 ? comma : fit;
+  }
   std::string line = "\r" + text.substr(0, width);
   // Blanks over what is left of a longer earlier line.
   const std::size_t shown = ShownWidth.load();
