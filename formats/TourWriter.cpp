@@ -10,12 +10,12 @@
 #include "nodes/NumberText.h"
 
 std::string RouteLengthsText(const RouteLengths& lengths) {
-  std::string text = NumberToText(lengths.Exact) + " (exact Euclidean)";
+  std::string text = lengths.MatrixOnly ? "" : NumberToText(lengths.Exact) + " (exact Euclidean)";
   if (lengths.MetricName) {
     // The library's lengths are whole numbers, exact in a double up to 2^53.
     char number[40];
     std::snprintf(number, sizeof number, "%.0f", lengths.InMetric);
-    text += std::string(", ") + number + " (" + lengths.MetricName + ")";
+    text += std::string(lengths.MatrixOnly ? "" : ", ") + number + " (" + lengths.MetricName + ")";
   }
   return text;
 }
@@ -32,9 +32,9 @@ std::string TourText(const std::string& name, const std::vector<int32_t>& route,
   // "Length = N" first, in the file's metric, as other solvers write it:
   // wrappers of those read the length from there.
   char number[40];
-  if (lengths.MetricName)
-    std::snprintf(number, sizeof number, "%.0f", lengths.InMetric);
-  text += "COMMENT : Length = " + (lengths.MetricName ? std::string(number) : NumberToText(lengths.Exact)) + ", ";
+  if (lengths.MetricName) std::snprintf(number, sizeof number, "%.0f", lengths.InMetric);
+  text +=
+      "COMMENT : Length = " + (lengths.MetricName ? std::string(number) : NumberToText(lengths.Exact)) + ", ";
   if (lengths.Closed) {
     text += "closed tour from node " + first + ", length " + RouteLengthsText(lengths) +
             " with the edge back to node " + first + "\n";

@@ -29,6 +29,9 @@
 #include "app/route/TestPause.h"
 #include "formats/Formats.h"
 #include "formats/Printable.h"
+#include "formats/TourReader.h"
+#include "improve/MatrixImprove.h"
+#include "improve/MatrixRoute.h"
 #include "improve/Improve.h"
 #include "improve/Metric.h"
 #include "nodes/Errors.h"
@@ -100,7 +103,14 @@ struct LoadedInput {
   EdgeMetric Metric = EdgeMetric::Euclidean;  // the metric its tours are judged in
   std::string Identity;                       // what was read: no output may replace it
   std::vector<TNode> Picture;                 // a .tsp file's Picture: where pictures place the nodes
+  bool Explicit = false;                      // EXPLICIT weights: RouteMatrix holds the lengths
+  bool Drawable = true;                       // it has places to draw the nodes at
 };
+
+// An EXPLICIT file's lengths, for the whole run; null for other inputs.
+// The solver needs coordinates, so such a file's first route is a greedy
+// one in the matrix, and the matrix improver shortens it.
+std::unique_ptr<EdgeMatrix> RouteMatrix;
 
 // Reads the input. It is opened once and read from start to end: the format
 // is told from its first bytes, which the reader then goes on from, so that
@@ -122,9 +132,14 @@ LoadedInput LoadInput(const std::string& path, uint64_t& badLine, std::string& b
       reader.Feed(chunk.data(), chunk.data() + got);
     file->Close();
     TspFile tspFile = reader.Finish();
-    if (tspFile.Explicit)
-      throw NorrevikError(ErrorKind::Convert,
-                          "EDGE_WEIGHT_TYPE EXPLICIT: this tool does not solve matrix files yet");
+    if (tspFile.Explicit) {
+      input.Explicit = true;
+      input.Drawable = !tspFile.Picture.empty() || !tspFile.Nodes.empty();
+      // The nodes only count the matrix's nodes, and place them when the
+      // file gives coordinates.
+      if (tspFile.Nodes.empty()) tspFile.Nodes.resize(static_cast<std::size_t>(tspFile.Matrix.Count));
+      RouteMatrix.reset(new EdgeMatrix(std::move(tspFile.Matrix)));
+    }
     input.Picture = std::move(tspFile.Picture);
     if (!tspFile.Name.empty()) input.Name = tspFile.Name;
     input.Tsp = true;
@@ -221,6 +236,13 @@ bool SolveLoaded(const RouteOptions& options, const RouteEnds& ends, double& sol
 RouteLengths MeasureRoute(bool closed, EdgeMetric metric) {
   RouteLengths lengths;
   lengths.Closed = closed;
+  if (RouteMatrix) {
+    lengths.MatrixOnly = true;
+    lengths.MetricName = "EXPLICIT";
+    lengths.InMetric = static_cast<double>(MatrixRouteLength(*RouteMatrix, Route, closed));
+    lengths.Exact = static_cast<Extended>(lengths.InMetric);
+    return lengths;
+  }
   lengths.Exact = RouteLengthIn(EdgeMetric::Euclidean, Route, closed);
   if (metric != EdgeMetric::Euclidean) {
     lengths.MetricName = MetricName(metric);
@@ -285,7 +307,7 @@ ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric
   if (count < 0 && options.ImproveSeconds < 0) {
     // Neither a time nor a count: a count that grows with the route, so
     // that the result does not depend on the machine's speed.
-    count = DefaultKicks(NodeCount);
+    count = RouteMatrix ? MatrixDefaultKicks(NodeCount) : DefaultKicks(NodeCount);
   }
   if (count >= 0) {
     improve.Kicks = count;
@@ -316,7 +338,8 @@ ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric
   ShowImproveProgress(0, report.StartLength);
   TestPause("improve", "before the improvement");
   const SteadyClock::time_point start = SteadyClock::now();
-  const ImproveOutcome outcome = ImproveRoute(Route, improve);
+  const ImproveOutcome outcome =
+      RouteMatrix ? ImproveMatrixRoute(Route, *RouteMatrix, improve) : ImproveRoute(Route, improve);
   report.Seconds = SecondsSince(start);
   if (outcome == ImproveOutcome::TimeUp)
     note = count > 0 ? "it stopped the improvement before its " + std::to_string(count) +
@@ -393,8 +416,30 @@ const char* RouteKindText(const RouteEnds& ends) {
   return ends.Closed ? "closed tour" : ends.FreeEnd ? "open path with free end" : "open path with fixed ends";
 }
 
+// Reads --initial-tour's file into Route, fitted to the ends; "" or the
+// message.
+std::string ReadInitialTour(const std::string& path, const RouteEnds& ends) {
+  std::string bytes;
+  try {
+    FileReader file(path);
+    std::vector<char> chunk(1 << 16);
+    for (std::size_t got; (got = file.Read(chunk.data(), chunk.size())) != 0;)
+      bytes.append(chunk.data(), got);
+    file.Close();
+  } catch (const NorrevikError& e) {
+    return e.Kind == ErrorKind::File ? InputFileProblem(path, e) : PrintableMessage(e.what());
+  }
+  try {
+    Route = ParseTourText(bytes, NodeCount);
+  } catch (const NorrevikError& e) {
+    return PrintableMessage(e.what());
+  }
+  return FitToEnds(Route, ends);
+}
+
 // One edge's length in the metric the route is judged in.
 double EdgeIn(EdgeMetric metric, int32_t a, int32_t b) {
+  if (RouteMatrix) return RouteMatrix->At(a, b);
   if (metric == EdgeMetric::Euclidean) return static_cast<double>(Distance(a, b));
   return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
                         static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
@@ -438,8 +483,15 @@ int RunTool(int argc, char** argv) {
   // A free end is made from a closed tour from the start, cut at the end.
   const bool asTour = ends.Closed || ends.FreeEnd;
   if (!options.InitialTourPath.empty()) {
-    return Fail("--initial-tour is not ready in this build", ExitBadInput);
+    error = ReadInitialTour(options.InitialTourPath, ends);
+    if (!error.empty()) return Fail(ShownPath(options.InitialTourPath) + ": " + error, ExitBadInput);
   }
+
+  if (!input.Drawable && (!options.SvgPath.empty() || !options.PicturePath.empty()))
+    return Fail(std::string(options.SvgPath.empty() ? "--picture" : "--svg") + ": " + ShownPath(inputPath) +
+                    " gives distances only (EXPLICIT, no DISPLAY_DATA_SECTION or coordinates): there is "
+                    "nowhere to draw its nodes",
+                ExitBadInput);
 
   // Every output is checked, and the replaced ones' temporary files made,
   // before the work: a run that cannot keep its result does not start.
@@ -452,7 +504,7 @@ int RunTool(int argc, char** argv) {
   summary.File = inputPath;
   summary.Name = input.Name;
   summary.Nodes = NodeCount;
-  summary.Metric = input.Tsp ? MetricName(input.Metric) : "EUCLIDEAN";
+  summary.Metric = input.Explicit ? "EXPLICIT" : input.Tsp ? MetricName(input.Metric) : "EUCLIDEAN";
   summary.Route = RouteKindText(ends);
   summary.From = ends.From + 1;
   summary.To = asTour ? 0 : ends.To + 1;
@@ -465,7 +517,12 @@ int RunTool(int argc, char** argv) {
   const SteadyClock::time_point runStart = SteadyClock::now();
   StartProgress(options.Quiet);
   double solveSeconds = -1;
-  if (options.InitialTourPath.empty()) {
+  if (options.InitialTourPath.empty() && RouteMatrix) {
+    const SteadyClock::time_point greedyStart = SteadyClock::now();
+    Route = MatrixGreedyRoute(*RouteMatrix, asTour, ends.From, asTour ? ends.From : ends.To);
+    summary.Start = "greedy";
+    summary.StartSeconds = SecondsSince(greedyStart);
+  } else if (options.InitialTourPath.empty()) {
     if (!SolveLoaded(options, ends, solveSeconds)) return Fail(SolveError, ExitFailed);
     summary.Start = "solver";
     summary.K = options.K;
@@ -492,7 +549,7 @@ int RunTool(int argc, char** argv) {
   EndProgress();
   summary.StartLength = improved.StartLength;
   summary.Length = lengths.MetricName ? lengths.InMetric : static_cast<double>(lengths.Exact);
-  summary.ExactLength = static_cast<double>(lengths.Exact);
+  summary.ExactLength = lengths.MatrixOnly ? -1 : static_cast<double>(lengths.Exact);
   summary.ImproveSeconds = improved.Seconds < 0 ? 0 : improved.Seconds;
   summary.Kicks = improved.Kicks;
   summary.Stop = stopped && improved.Why != "optimum" ? "interrupted" : improved.Why;
