@@ -158,7 +158,8 @@ TEST(TourWriter, WritesTheOpenRouteOneBased) {
   lengths.Exact = 3.5L;
   EXPECT_EQ(
       TourText("demo", {0, 2, 1, 3}, lengths),
-      "NAME : demo\nCOMMENT : open path with fixed ends from node 1 to node 4, not a closed tour: length "
+      "NAME : demo\nCOMMENT : Length = 3.5, open path with fixed ends from node 1 to node 4, not a closed "
+      "tour: length "
       "3.5 (exact Euclidean) without an edge back to node 1\nTYPE : TOUR\n"
       "DIMENSION : 4\nTOUR_SECTION\n1\n3\n2\n4\n-1\nEOF\n");
   // A name from a file must not break the header into two entries.
@@ -410,14 +411,24 @@ TEST(TourWriter, SaysWhichKindOfRouteItHoldsAndItsMetricLength) {
   const std::string tour = TourText("t5", {0, 1, 2, 3, 4}, lengths);
   EXPECT_EQ(
       tour.substr(0, tour.find("TYPE")),
-      "NAME : t5\nCOMMENT : closed tour from node 1, length 31.5 (exact Euclidean), 32 (EUC_2D) with the "
-      "edge back to node 1\n");
+      "NAME : t5\nCOMMENT : Length = 32, closed tour from node 1, length 31.5 (exact Euclidean), 32 (EUC_2D) "
+      "with the edge back to node 1\n");
   lengths.Closed = false;
   const std::string open = TourText("t5", {0, 2, 1, 3, 4}, lengths);
-  EXPECT_NE(open.find("COMMENT : open path with fixed ends from node 1 to node 5, not a closed tour: length "
-                      "31.5 (exact Euclidean), 32 (EUC_2D) without an edge back to node 1\n"),
+  EXPECT_NE(open.find("COMMENT : Length = 32, open path with fixed ends from node 1 to node 5, not a closed "
+                      "tour: length 31.5 (exact Euclidean), 32 (EUC_2D) without an edge back to node 1\n"),
             std::string::npos)
       << open;
+  // A matrix file has no Euclidean length: the matrix's alone.
+  lengths.Closed = true;
+  lengths.MatrixOnly = true;
+  lengths.MetricName = "EXPLICIT";
+  lengths.Exact = lengths.InMetric = 40;
+  const std::string matrix = TourText("t5", {0, 1, 2, 3, 4}, lengths);
+  EXPECT_EQ(
+      matrix.substr(0, matrix.find("TYPE")),
+      "NAME : t5\nCOMMENT : Length = 40, closed tour from node 1, length 40 (EXPLICIT) with the edge back "
+      "to node 1\n");
 }
 
 }  // namespace
