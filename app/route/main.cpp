@@ -202,7 +202,10 @@ bool SolveLoaded(const RouteOptions& options, const RouteEnds& ends, double& sol
   };
   if (NodeCount > 1) {
     const bool tour = ends.Closed || ends.FreeEnd;
-    const int32_t end = tour ? (NodeCount > 2 ? ClosingPartner(ends.From) : last) : ends.To;
+    const int32_t end = tour ? (NodeCount > 2       ? ClosingPartner(ends.From)
+                                : ends.From == last ? 0
+                                                    : last)
+                             : ends.To;
     placeAt(ends.From, 0);
     placeAt(end, last);
   }
