@@ -26,6 +26,8 @@ const char* const HelpHead =
     "route and its lengths:\n"
     "  route: open path with fixed ends, length L (exact Euclidean)[, M (TYPE)]\n"
     "  route: closed tour, length L (exact Euclidean)[, M (TYPE)]\n"
+    "(\"open path with free end\" for --to free; an EXPLICIT file's length is\n"
+    "\"M (EXPLICIT)\" alone).\n"
     "\n"
     "FILE  a node file (one point a line: X, a blank, Y; \".\" as the decimal\n"
     "      separator) or a .tsp file of the classic library (NODE_COORD_SECTION\n"
