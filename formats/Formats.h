@@ -14,6 +14,7 @@
 struct RouteLengths {
   bool Closed = false;               // a closed tour; else an open path with fixed ends
   Extended Exact = 0;                // exact Euclidean, the closing edge included when Closed
+  bool FreeEnd = false;              // an open path whose end was chosen, not fixed
   bool MatrixOnly = false;           // an EXPLICIT file's: no Euclidean length, Exact is InMetric
   const char* MetricName = nullptr;  // a .tsp file's EDGE_WEIGHT_TYPE; null for a node file
   double InMetric = 0;               // the length in that metric

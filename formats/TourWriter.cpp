@@ -39,9 +39,9 @@ std::string TourText(const std::string& name, const std::vector<int32_t>& route,
     text += "closed tour from node " + first + ", length " + RouteLengthsText(lengths) +
             " with the edge back to node " + first + "\n";
   } else {
-    text += "open path with fixed ends from node " + first + " to node " + last +
-            ", not a closed tour: length " + RouteLengthsText(lengths) + " without an edge back to node " +
-            first + "\n";
+    text += std::string(lengths.FreeEnd ? "open path with free end" : "open path with fixed ends") +
+            " from node " + first + " to node " + last + ", not a closed tour: length " +
+            RouteLengthsText(lengths) + " without an edge back to node " + first + "\n";
   }
   text += "TYPE : TOUR\n";
   text += "DIMENSION : " + std::to_string(route.size()) + "\n";

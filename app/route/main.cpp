@@ -548,7 +548,8 @@ int RunTool(int argc, char** argv) {
     const auto edge = [&input](int32_t a, int32_t b) { return EdgeIn(input.Metric, a, b); };
     CutToFreeEnd(Route, edge);
   }
-  const RouteLengths lengths = MeasureRoute(options.Closed, input.Metric);
+  RouteLengths lengths = MeasureRoute(options.Closed, input.Metric);
+  lengths.FreeEnd = ends.FreeEnd;
   EndProgress();
   summary.StartLength = improved.StartLength;
   summary.Length = lengths.MetricName ? lengths.InMetric : static_cast<double>(lengths.Exact);
