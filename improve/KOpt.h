@@ -1,0 +1,236 @@
+#pragma once
+// Sequential k-opt moves up to depth KOptMaxDepth: the search for one from
+// a node, the test that a move closes to a single tour, and its execution
+// as a few 2-opt exchanges.
+//
+// A move is the node list T[0..2k): it removes the tour edges T[2i]-T[2i+1]
+// and adds T[2i+1]-T[2i+2], closing with T[2k-1]-T[0]. Partial moves need
+// not close to a tour; only the closing is checked, so moves whose first
+// exchanges split the tour are found too. The search keeps the gain
+// criterion (every partial sum of removed minus added lengths positive):
+// every improving move has a starting edge and direction that meets it, so
+// a search from every node loses none.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "improve/ImproveTour.h"
+
+constexpr int KOptMaxDepth = 5;
+
+struct TKOptMove {
+  int K = 0;  // edges removed; 0: none found
+  double Gain = 0;
+  std::array<int32_t, 2 * KOptMaxDepth> T{};
+};
+
+// How the removed edges cut the tour: segment s runs forward from its head
+// to its tail; slot 2s is its head, 2s + 1 its tail. SlotOf[j] is the slot
+// node T[j] fills.
+struct TKOptLayout {
+  int K = 0;
+  std::array<int32_t, 2 * KOptMaxDepth> SlotNode{};
+  std::array<int8_t, 2 * KOptMaxDepth> SlotOf{};
+  std::array<int8_t, 2 * KOptMaxDepth> Partner{};  // slot joined by an added edge
+};
+
+template <class TTour>
+TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
+  // Each removed edge as u -> v forward; sorted by u's place from the first.
+  struct TCut {
+    int32_t U, V;
+    int Index;
+  };
+  std::array<TCut, KOptMaxDepth> cuts{};
+  for (int i = 0; i < k; ++i) {
+    const int32_t p = t[2 * i], q = t[2 * i + 1];
+    cuts[i] = tour.Next(p) == q ? TCut{p, q, i} : TCut{q, p, i};
+  }
+  const int32_t from = cuts[0].U;
+  for (int i = 1; i < k; ++i)
+    for (int j = i; j > 1 && tour.Between(from, cuts[j].U, cuts[j - 1].U); --j) std::swap(cuts[j], cuts[j - 1]);
+  TKOptLayout l;
+  l.K = k;
+  for (int r = 0; r < k; ++r) {
+    const int before = (r + k - 1) % k;  // the segment this cut ends
+    const TCut& c = cuts[r];
+    l.SlotNode[2 * r] = c.V;
+    l.SlotNode[2 * before + 1] = c.U;
+    const bool uFirst = t[2 * c.Index] == c.U;
+    l.SlotOf[2 * c.Index] = static_cast<int8_t>(uFirst ? 2 * before + 1 : 2 * r);
+    l.SlotOf[2 * c.Index + 1] = static_cast<int8_t>(uFirst ? 2 * r : 2 * before + 1);
+  }
+  for (int i = 0; i < k; ++i) {
+    const int a = l.SlotOf[2 * i + 1], b = l.SlotOf[(2 * i + 2) % (2 * k)];
+    l.Partner[a] = static_cast<int8_t>(b);
+    l.Partner[b] = static_cast<int8_t>(a);
+  }
+  return l;
+}
+
+// The new tour as segments in order from segment 0 forward, each as
+// 2 * segment + (1 if walked tail to head); false when the added edges
+// close a cycle before every segment is on it.
+inline bool KOptWalk(const TKOptLayout& l, std::array<int8_t, KOptMaxDepth>& order) {
+  int slot = 0, count = 0;
+  do {
+    if (count == l.K) return false;
+    order[count++] = static_cast<int8_t>(slot);  // entered at the head (even) or the tail
+    slot = l.Partner[slot ^ 1];
+  } while (slot != 0);
+  return count == l.K;
+}
+
+template <class TTour>
+bool KOptFeasible(const TTour& tour, const int32_t* t, int k) {
+  std::array<int8_t, KOptMaxDepth> order{};
+  return KOptWalk(KOptLayOut(tour, t, k), order);
+}
+
+// Carries out a feasible move as reversals of runs of segments, found by a
+// breadth-first search over the arrangements of the k segments (at most
+// 4! * 2^4 for k = 5). move2(a, b, c, d) must replace the tour edges a-b
+// and c-d by a-c and b-d, b following a as d follows c.
+class TKOptExecutor {
+ public:
+  template <class TTour, class FMove2>
+  void Execute(const TTour& tour, const int32_t* t, int k, FMove2&& move2) {
+    const TKOptLayout l = KOptLayOut(tour, t, k);
+    std::array<int8_t, KOptMaxDepth> target{};
+    KOptWalk(l, target);
+    // Arrangement codes: 4 bits for each of the places 1..k-1 (place 0 is
+    // segment 0 forward throughout).
+    auto encode = [k](const std::array<int8_t, KOptMaxDepth>& a) {
+      uint32_t code = 0;
+      for (int i = 1; i < k; ++i) code = code << 4 | static_cast<uint32_t>(a[i]);
+      return code;
+    };
+    auto decode = [k](uint32_t code) {
+      std::array<int8_t, KOptMaxDepth> a{};
+      for (int i = k - 1; i >= 1; --i, code >>= 4) a[i] = static_cast<int8_t>(code & 15);
+      return a;
+    };
+    auto reverse = [](std::array<int8_t, KOptMaxDepth>& a, int i, int j) {
+      for (int x = i, y = j; x < y; ++x, --y) std::swap(a[x], a[y]);
+      for (int m = i; m <= j; ++m) a[m] ^= 1;
+    };
+    std::array<int8_t, KOptMaxDepth> start{};
+    for (int i = 0; i < k; ++i) start[i] = static_cast<int8_t>(2 * i);
+    const uint32_t goal = encode(target);
+    if (Seen.empty()) {
+      Seen.assign(1u << 4 * (KOptMaxDepth - 1), 0);
+      From.assign(Seen.size(), 0);
+      Op.assign(Seen.size(), 0);
+    }
+    if (++Stamp == 0) {
+      std::fill(Seen.begin(), Seen.end(), 0);
+      Stamp = 1;
+    }
+    Frontier.clear();
+    Frontier.push_back(encode(start));
+    Seen[Frontier[0]] = Stamp;
+    for (size_t f = 0; f < Frontier.size() && Seen[goal] != Stamp; ++f) {
+      const std::array<int8_t, KOptMaxDepth> a = decode(Frontier[f]);
+      for (int i = 1; i < k; ++i)
+        for (int j = i; j < k; ++j) {
+          std::array<int8_t, KOptMaxDepth> b = a;
+          reverse(b, i, j);
+          const uint32_t code = encode(b);
+          if (Seen[code] == Stamp) continue;
+          Seen[code] = Stamp;
+          From[code] = Frontier[f];
+          Op[code] = static_cast<uint8_t>(i << 4 | j);
+          Frontier.push_back(code);
+        }
+    }
+    Steps.clear();
+    for (uint32_t code = goal; code != Frontier[0]; code = From[code]) Steps.push_back(Op[code]);
+    std::array<int8_t, KOptMaxDepth> a = start;
+    // A segment walked forward (even code) is entered at its head, slot
+    // 2s; walked backward at its tail, slot 2s + 1: the code is the slot.
+    auto first = [&l](int8_t e) { return l.SlotNode[e]; };
+    auto last = [&l](int8_t e) { return l.SlotNode[e ^ 1]; };
+    for (size_t s = Steps.size(); s-- > 0;) {
+      const int i = Steps[s] >> 4, j = Steps[s] & 15;
+      move2(last(a[i - 1]), first(a[i]), last(a[j]), first(a[(j + 1) % k]));
+      reverse(a, i, j);
+    }
+  }
+
+ private:
+  std::vector<uint32_t> Seen, From;
+  std::vector<uint8_t> Op;
+  std::vector<uint32_t> Frontier;
+  std::vector<uint8_t> Steps;
+  uint32_t Stamp = 0;
+};
+
+// The search from one tour edge t1-t2 (the first to go), depth-first over
+// the candidate lists with Breadth[i] candidates for the node that gains an
+// edge at level i. First: stop at the first improving move; otherwise the
+// best. Best.Gain is the least gain that counts (set it before).
+template <class TTour>
+class TKOptSearch {
+ public:
+  TKOptSearch(const TImproveData& data, const TTour& tour) : D(data), Tour(tour) {}
+  int Depth = KOptMaxDepth;
+  std::array<int32_t, KOptMaxDepth> Breadth{5, 5, 3, 2, 1};
+  bool First = true;
+  TKOptMove Best;
+
+  bool From(int32_t t1, int32_t t2) {
+    if (D.Fixed(t1, t2)) return false;
+    T[0] = t1;
+    T[1] = t2;
+    return Level(1, D.Dist(t1, t2));
+  }
+
+ private:
+  const TImproveData& D;
+  const TTour& Tour;
+  std::array<int32_t, 2 * KOptMaxDepth> T{};
+
+  bool Removed(int i, int32_t a, int32_t b) const {
+    for (int j = 0; j < i; ++j)
+      if ((T[2 * j] == a && T[2 * j + 1] == b) || (T[2 * j] == b && T[2 * j + 1] == a)) return true;
+    return false;
+  }
+  bool Added(int i, int32_t a, int32_t b) const {
+    for (int j = 1; j < i; ++j)
+      if ((T[2 * j - 1] == a && T[2 * j] == b) || (T[2 * j - 1] == b && T[2 * j] == a)) return true;
+    return false;
+  }
+  bool TourEdge(int32_t a, int32_t b) const { return Tour.Next(a) == b || Tour.Prev(a) == b; }
+
+  // i edges removed so far; g: their lengths less those of the i - 1 added.
+  bool Level(int i, double g) {
+    const int32_t last = T[2 * i - 1];
+    if (i >= 2 && !TourEdge(last, T[0]) && !Added(i, last, T[0])) {
+      const double gain = g - D.Dist(last, T[0]);
+      if (gain > Best.Gain && KOptFeasible(Tour, T.data(), i)) {
+        Best.K = i;
+        Best.Gain = gain;
+        Best.T = T;
+        if (First) return true;
+      }
+    }
+    if (i == Depth) return false;
+    const int32_t* near = &D.Near[static_cast<size_t>(last) * D.NearCount];
+    const int32_t breadth = std::min<int32_t>(Breadth[i - 1], D.NearCount);
+    for (int32_t m = 0; m < breadth; ++m) {
+      const int32_t c = near[m];
+      const double gy = g - D.Dist(last, c);
+      if (gy <= D.MinGain) break;
+      if (TourEdge(last, c) || Added(i, last, c)) continue;
+      for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
+        if (D.Fixed(c, c2) || Removed(i, c, c2)) continue;
+        T[2 * i] = c;
+        T[2 * i + 1] = c2;
+        if (Level(i + 1, gy + D.Dist(c, c2))) return true;
+      }
+    }
+    return false;
+  }
+};
