@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "improve/MinGain.h"
 #include "improve/SearchInternals.h"
 #include "solver/Threads.h"
 #include "solver/Unit1.h"
@@ -75,8 +76,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   if (!Coordinates(route, options.Metric, data, scale)) return ImproveOutcome::Finished;
   data.N = static_cast<int32_t>(route.size());
   data.Metric = options.Metric;
-  // Integer metrics: a gain below one is rounding.
-  data.MinGain = options.Metric == EdgeMetric::Euclidean ? 1e-12 : 0.5;
+  data.MinGain = SearchMinGain(options.Metric, data.X, data.Y);
   data.HasFixedEdge = !options.Closed;
   data.First = 0;
   data.Last = data.N - 1;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "improve/Improve.h"
-#include "improve/ImprovePath.h"
 #include "improve/Metric.h"
 #include "solver/Unit1.h"
 
@@ -67,7 +66,7 @@ TEST(ImproveBoundsTest, HugeIntegerMetricCoordinatesEnd) {
           EXPECT_EQ(sorted, input);
           EXPECT_EQ(route.front(), 0);
           if (!closed) EXPECT_EQ(route.back(), 4);
-          EXPECT_LE(ImprovedLength(route, metric, closed), ImprovedLength(input, metric, closed));
+          EXPECT_LE(RouteLengthIn(metric, route, closed), RouteLengthIn(metric, input, closed));
         }
       }
     }
