@@ -126,7 +126,8 @@ std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::
   };
   const int32_t parts = n < 50000 ? 1 : std::max<int32_t>(1, std::min<int32_t>(threads, 16));
   RunOnThreads(parts, [&queryRange, n, parts](int32_t k) {
-    queryRange(static_cast<int32_t>(int64_t{n} * k / parts), static_cast<int32_t>(int64_t{n} * (k + 1) / parts));
+    queryRange(static_cast<int32_t>(int64_t{n} * k / parts),
+               static_cast<int32_t>(int64_t{n} * (k + 1) / parts));
   });
   return near;
 }
@@ -164,4 +165,13 @@ std::vector<int32_t> QuadrantNeighbours(const std::vector<double>& x, const std:
       if (picked[k]) to[filled++] = from[k];
   }
   return near;
+}
+
+void CacheNearDistances(TImproveData& data) {
+  data.NearDist.resize(data.Near.size());
+  for (int32_t id = 0; id < data.N; ++id)
+    for (int32_t k = 0; k < data.NearCount; ++k) {
+      const size_t at = static_cast<size_t>(id) * data.NearCount + k;
+      data.NearDist[at] = data.Dist(id, data.Near[at]);
+    }
 }

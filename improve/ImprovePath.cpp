@@ -82,6 +82,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   data.Last = data.N - 1;
   data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
   data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool, ThreadsFor(options.Threads));
+  CacheNearDistances(data);
   control.Scale = static_cast<double>(scale);
 
   std::vector<int32_t> order;

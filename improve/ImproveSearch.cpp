@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "improve/KOpt.h"
 #include "improve/SearchInternals.h"
 #include "improve/SplitMix.h"
 #include "improve/TwoLevelList.h"
@@ -18,6 +19,18 @@ namespace {
 // At or above this many nodes the tour is a two-level list: measured on
 // uniform sets, the array's reversals of up to half the tour cost more there.
 constexpr int32_t ListFrom = 50000;
+// The Lin-Kernighan chains (ChainFrom): candidates tried for the node that
+// gains an edge at each level of a move, and moves in a chain. Measured
+// closed, on one thread, by kick counts at equal CPU time (2-5 s): the
+// first local search with chains ends 3-4% shorter (fnl4461 +1.0% over the
+// optimum instead of +4.8%), and on fnl4461 chains after every
+// perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s;
+// on usa13509 those cost more than they won (the array's reversals for
+// the chains' tentative moves grow with the set), so they stop at
+// ChainKicksUpTo nodes. 10 moves a chain were no better than 3.
+constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
+constexpr int32_t ChainSteps = 3;
+constexpr int32_t ChainKicksUpTo = 8000;
 // Longest run a perturbation moves, in nodes: on a 13509-city set runs of
 // up to 30 gained more in a second than up to 10 or up to 100.
 constexpr int32_t KickRun = 30;
@@ -112,6 +125,8 @@ class TSearch {
   uint32_t Steps = 0;
   double NextReport = 0;
   ImproveOutcome Cut = ImproveOutcome::Finished;
+  TKOptExecutor Executor;
+  std::vector<std::array<int32_t, 4>> ChainMoves;  // 2-opt exchanges of the chain under way
 
   void Enqueue(int32_t id) {
     if (Queued[id]) return;
@@ -185,9 +200,10 @@ class TSearch {
     const double g1 = Data.Dist(t1, t2);
     const int32_t t2Succ = Succ<Dir>(t2);
     const int32_t* near2 = NearOf(t2);
+    const double* nearDist2 = Data.NearDistOf(t2);
     for (int32_t k = 0; k < Data.NearCount; ++k) {
       const int32_t t3 = near2[k];
-      const double g1b = g1 - Data.Dist(t2, t3);
+      const double g1b = g1 - nearDist2[k];
       if (g1b <= Data.MinGain) break;
       if (t3 == t1 || t3 == t2Succ) continue;
       TwoOptsFrom<Dir>(t1, t2, t3, g1b, best);
@@ -207,9 +223,10 @@ class TSearch {
     const int32_t breadth = std::min(Breadth3, Data.NearCount);
     const int32_t t4Next = Pred<Dir>(t4);  // t4's successor once t2..t4 is turned
     const int32_t* near4 = NearOf(t4);
+    const double* nearDist4 = Data.NearDistOf(t4);
     for (int32_t m = 0; m < breadth; ++m) {
       const int32_t t5 = near4[m];
-      const double g2b = g2 - Data.Dist(t4, t5);
+      const double g2b = g2 - nearDist4[m];
       if (g2b <= Data.MinGain) break;
       if (t5 == t1 || t5 == t3 || t5 == t4Next) continue;
       const int32_t t6 = InOrder<Dir>(t2, t5, t4) ? Succ<Dir>(t5) : Pred<Dir>(t5);
@@ -228,9 +245,10 @@ class TSearch {
     const double g2 = g1b + Data.Dist(t3, t4);
     const int32_t breadth = std::min(Breadth3, Data.NearCount);
     const int32_t* near4 = NearOf(t4);
+    const double* nearDist4 = Data.NearDistOf(t4);
     for (int32_t m = 0; m < breadth; ++m) {
       const int32_t t5 = near4[m];
-      const double g2b = g2 - Data.Dist(t4, t5);
+      const double g2b = g2 - nearDist4[m];
       if (g2b <= Data.MinGain) break;
       if (t5 == t4 || !InOrder<Dir>(t2, t5, t3)) continue;
       if (t5 != t3) {
@@ -272,6 +290,61 @@ class TSearch {
     for (int i = 0; i < EndsOf(m.Kind); ++i) Enqueue(m.T[i]);
   }
 
+  // A Lin-Kernighan chain from t1 when the shallow moves found nothing:
+  // sequential moves of up to five exchanges; when none gains, the one that
+  // keeps the most gain before its closing edge is made and the search goes
+  // on from that edge, up to ChainSteps moves in all. A chain that ends
+  // without a gain is undone (and taken out of the log).
+  bool ChainFrom(int32_t t1) {
+    if (Logging && Data.N > ChainKicksUpTo) return false;
+    TKOptSearch<TTour> search(Data, Tour);
+    search.Breadth = ChainBreadth;
+    TKOptMove step;
+    for (const int32_t firstT2 : {Tour.Next(t1), Tour.Prev(t1)}) {
+      int32_t t2 = firstT2;
+      double gain = Data.Dist(t1, t2);
+      ChainMoves.clear();
+      for (int32_t s = 0; s < ChainSteps; ++s) {
+        search.Best = TKOptMove{};
+        search.Best.Gain = Data.MinGain;
+        step = TKOptMove{};
+        step.Gain = Data.MinGain;
+        search.Chain = s + 1 < ChainSteps ? &step : nullptr;
+        search.From(t1, t2, gain);
+        const TKOptMove& m = search.Best;
+        if (m.K > 0) {
+          MakeChainMove(m);
+          for (const auto& move : ChainMoves)
+            for (const int32_t id : move) Enqueue(id);
+          Length -= m.Gain;
+          ChainMoves.clear();
+          return true;
+        }
+        if (step.K == 0) break;
+        MakeChainMove(step);
+        t2 = step.T[2 * step.K - 1];
+        gain = step.Gain;
+      }
+      const bool logging = Logging;
+      Logging = false;
+      for (size_t i = ChainMoves.size(); i-- > 0;) {
+        const std::array<int32_t, 4>& m = ChainMoves[i];
+        Move2(m[0], m[2], m[1], m[3]);
+        if (logging) Log.pop_back();
+      }
+      Logging = logging;
+      ChainMoves.clear();
+    }
+    return false;
+  }
+
+  void MakeChainMove(const TKOptMove& m) {
+    Executor.Execute(Tour, m.T.data(), m.K, [this](int32_t a, int32_t b, int32_t c, int32_t d) {
+      Move2(a, b, c, d);
+      ChainMoves.push_back({a, b, c, d});
+    });
+  }
+
   // Improving moves from the queued ids until the queue is empty; false
   // when time or the stop flag cut it short.
   bool LocalSearch() {
@@ -284,7 +357,10 @@ class TSearch {
       best.Gain = Data.MinGain;
       BestFrom<0>(t1, best);
       BestFrom<1>(t1, best);
-      if (best.Kind == MoveKind::None) continue;
+      if (best.Kind == MoveKind::None) {
+        ChainFrom(t1);
+        continue;
+      }
       Apply(best);
       Length -= best.Gain;
     }

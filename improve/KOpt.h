@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "improve/ImproveTour.h"
+#include "improve/SearchInternals.h"
 
 constexpr int KOptMaxDepth = 5;
 
@@ -50,7 +50,8 @@ TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
   }
   const int32_t from = cuts[0].U;
   for (int i = 1; i < k; ++i)
-    for (int j = i; j > 1 && tour.Between(from, cuts[j].U, cuts[j - 1].U); --j) std::swap(cuts[j], cuts[j - 1]);
+    for (int j = i; j > 1 && tour.Between(from, cuts[j].U, cuts[j - 1].U); --j)
+      std::swap(cuts[j], cuts[j - 1]);
   TKOptLayout l;
   l.K = k;
   for (int r = 0; r < k; ++r) {
@@ -119,41 +120,44 @@ class TKOptExecutor {
     std::array<int8_t, KOptMaxDepth> start{};
     for (int i = 0; i < k; ++i) start[i] = static_cast<int8_t>(2 * i);
     const uint32_t goal = encode(target);
-    if (Seen.empty()) {
-      Seen.assign(1u << 4 * (KOptMaxDepth - 1), 0);
-      From.assign(Seen.size(), 0);
-      Op.assign(Seen.size(), 0);
+    // The reversals depend on the arrangement alone: planned once each.
+    std::vector<uint8_t>& steps = Plans[k][goal];
+    if (steps.empty()) {
+      if (Seen.empty()) {
+        Seen.assign(1u << 4 * (KOptMaxDepth - 1), 0);
+        From.assign(Seen.size(), 0);
+        Op.assign(Seen.size(), 0);
+      }
+      if (++Stamp == 0) {
+        std::fill(Seen.begin(), Seen.end(), 0);
+        Stamp = 1;
+      }
+      Frontier.clear();
+      Frontier.push_back(encode(start));
+      Seen[Frontier[0]] = Stamp;
+      for (size_t f = 0; f < Frontier.size() && Seen[goal] != Stamp; ++f) {
+        const std::array<int8_t, KOptMaxDepth> a = decode(Frontier[f]);
+        for (int i = 1; i < k; ++i)
+          for (int j = i; j < k; ++j) {
+            std::array<int8_t, KOptMaxDepth> b = a;
+            reverse(b, i, j);
+            const uint32_t code = encode(b);
+            if (Seen[code] == Stamp) continue;
+            Seen[code] = Stamp;
+            From[code] = Frontier[f];
+            Op[code] = static_cast<uint8_t>(i << 4 | j);
+            Frontier.push_back(code);
+          }
+      }
+      for (uint32_t code = goal; code != Frontier[0]; code = From[code]) steps.push_back(Op[code]);
     }
-    if (++Stamp == 0) {
-      std::fill(Seen.begin(), Seen.end(), 0);
-      Stamp = 1;
-    }
-    Frontier.clear();
-    Frontier.push_back(encode(start));
-    Seen[Frontier[0]] = Stamp;
-    for (size_t f = 0; f < Frontier.size() && Seen[goal] != Stamp; ++f) {
-      const std::array<int8_t, KOptMaxDepth> a = decode(Frontier[f]);
-      for (int i = 1; i < k; ++i)
-        for (int j = i; j < k; ++j) {
-          std::array<int8_t, KOptMaxDepth> b = a;
-          reverse(b, i, j);
-          const uint32_t code = encode(b);
-          if (Seen[code] == Stamp) continue;
-          Seen[code] = Stamp;
-          From[code] = Frontier[f];
-          Op[code] = static_cast<uint8_t>(i << 4 | j);
-          Frontier.push_back(code);
-        }
-    }
-    Steps.clear();
-    for (uint32_t code = goal; code != Frontier[0]; code = From[code]) Steps.push_back(Op[code]);
     std::array<int8_t, KOptMaxDepth> a = start;
     // A segment walked forward (even code) is entered at its head, slot
     // 2s; walked backward at its tail, slot 2s + 1: the code is the slot.
     auto first = [&l](int8_t e) { return l.SlotNode[e]; };
     auto last = [&l](int8_t e) { return l.SlotNode[e ^ 1]; };
-    for (size_t s = Steps.size(); s-- > 0;) {
-      const int i = Steps[s] >> 4, j = Steps[s] & 15;
+    for (size_t s = steps.size(); s-- > 0;) {
+      const int i = steps[s] >> 4, j = steps[s] & 15;
       move2(last(a[i - 1]), first(a[i]), last(a[j]), first(a[(j + 1) % k]));
       reverse(a, i, j);
     }
@@ -163,8 +167,13 @@ class TKOptExecutor {
   std::vector<uint32_t> Seen, From;
   std::vector<uint8_t> Op;
   std::vector<uint32_t> Frontier;
-  std::vector<uint8_t> Steps;
   uint32_t Stamp = 0;
+  // Plans[k][arrangement]: the reversals, last first; filled as met.
+  std::array<std::vector<std::vector<uint8_t>>, KOptMaxDepth + 1> Plans = [] {
+    std::array<std::vector<std::vector<uint8_t>>, KOptMaxDepth + 1> p;
+    for (int k = 2; k <= KOptMaxDepth; ++k) p[k].resize(size_t{1} << 4 * (k - 1));
+    return p;
+  }();
 };
 
 // The search from one tour edge t1-t2 (the first to go), depth-first over
@@ -174,21 +183,28 @@ class TKOptExecutor {
 template <class TTour>
 class TKOptSearch {
  public:
-  TKOptSearch(const TImproveData& data, const TTour& tour) : D(data), Tour(tour) {}
+  TKOptSearch(const TImproveData& data, const TTour& tour) : Data(data), Tour(tour) {}
   int Depth = KOptMaxDepth;
   std::array<int32_t, KOptMaxDepth> Breadth{5, 5, 3, 2, 1};
   bool First = true;
   TKOptMove Best;
+  // With Chain set, the feasible move of full depth with the largest gain
+  // before its closing edge (at least Chain->Gain) goes there: a step of a
+  // Lin-Kernighan chain, which removes that closing edge again next.
+  TKOptMove* Chain = nullptr;
 
-  bool From(int32_t t1, int32_t t2) {
-    if (D.Fixed(t1, t2)) return false;
+  // gain: the lengths removed so far less those added, t1-t2 included (its
+  // length when the search starts from the tour as it is).
+  bool From(int32_t t1, int32_t t2, double gain) {
+    if (Data.Fixed(t1, t2)) return false;
     T[0] = t1;
     T[1] = t2;
-    return Level(1, D.Dist(t1, t2));
+    return Level(1, gain);
   }
+  bool From(int32_t t1, int32_t t2) { return From(t1, t2, Data.Dist(t1, t2)); }
 
  private:
-  const TImproveData& D;
+  const TImproveData& Data;
   const TTour& Tour;
   std::array<int32_t, 2 * KOptMaxDepth> T{};
 
@@ -208,7 +224,7 @@ class TKOptSearch {
   bool Level(int i, double g) {
     const int32_t last = T[2 * i - 1];
     if (i >= 2 && !TourEdge(last, T[0]) && !Added(i, last, T[0])) {
-      const double gain = g - D.Dist(last, T[0]);
+      const double gain = g - Data.Dist(last, T[0]);
       if (gain > Best.Gain && KOptFeasible(Tour, T.data(), i)) {
         Best.K = i;
         Best.Gain = gain;
@@ -216,19 +232,28 @@ class TKOptSearch {
         if (First) return true;
       }
     }
-    if (i == Depth) return false;
-    const int32_t* near = &D.Near[static_cast<size_t>(last) * D.NearCount];
-    const int32_t breadth = std::min<int32_t>(Breadth[i - 1], D.NearCount);
+    if (i == Depth) {
+      if (Chain && g > Chain->Gain && !TourEdge(last, T[0]) && !Added(i, last, T[0]) &&
+          KOptFeasible(Tour, T.data(), i)) {
+        Chain->K = i;
+        Chain->Gain = g;
+        Chain->T = T;
+      }
+      return false;
+    }
+    const int32_t* near = &Data.Near[static_cast<size_t>(last) * Data.NearCount];
+    const double* nearDist = Data.NearDistOf(last);
+    const int32_t breadth = std::min<int32_t>(Breadth[i - 1], Data.NearCount);
     for (int32_t m = 0; m < breadth; ++m) {
       const int32_t c = near[m];
-      const double gy = g - D.Dist(last, c);
-      if (gy <= D.MinGain) break;
+      const double gy = g - nearDist[m];
+      if (gy <= Data.MinGain) break;
       if (TourEdge(last, c) || Added(i, last, c)) continue;
       for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
-        if (D.Fixed(c, c2) || Removed(i, c, c2)) continue;
+        if (Data.Fixed(c, c2) || Removed(i, c, c2)) continue;
         T[2 * i] = c;
         T[2 * i + 1] = c2;
-        if (Level(i + 1, gy + D.Dist(c, c2))) return true;
+        if (Level(i + 1, gy + Data.Dist(c, c2))) return true;
       }
     }
     return false;

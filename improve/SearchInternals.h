@@ -23,6 +23,9 @@ struct TImproveData {
   EdgeMetric Metric = EdgeMetric::Euclidean;
   std::vector<int32_t> Near;  // NearCount candidates per id
   int32_t NearCount = 0;
+  // Dist(id, candidate) beside each candidate: the inner loops take no
+  // square root (and no rounding of a metric) for them.
+  std::vector<double> NearDist;
   bool HasFixedEdge = true;     // an open path: the edge First-Last never goes
   int32_t First = 0, Last = 0;  // ids of the ends
   double MinGain = 1e-12;       // a move must gain more than rounding can invent
@@ -35,6 +38,7 @@ struct TImproveData {
     }
     return MetricDistance(Metric, X[a], Y[a], X[b], Y[b]);
   }
+  const double* NearDistOf(int32_t id) const { return &NearDist[static_cast<size_t>(id) * NearCount]; }
   bool Fixed(int32_t a, int32_t b) const {
     return HasFixedEdge && ((a == First && b == Last) || (a == Last && b == First));
   }
@@ -138,6 +142,8 @@ std::vector<int32_t> NearestNeighbours(const std::vector<double>& x, const std::
 // to the next cluster.
 std::vector<int32_t> QuadrantNeighbours(const std::vector<double>& x, const std::vector<double>& y,
                                         int32_t count, int32_t pool, int32_t threads);
+// Fills data.NearDist from data.Near.
+void CacheNearDistances(TImproveData& data);
 
 // Improves the cycle 0, 1, ..., N-1 (closed by the fixed edge for an open
 // path): local search, then perturbations as the control says. Returns the

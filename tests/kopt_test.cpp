@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "improve/ImproveTour.h"
+#include "improve/SearchInternals.h"
 #include "improve/KOpt.h"
 
 namespace {
@@ -84,7 +84,9 @@ struct TBrute {
   }
   void Close() {
     const int k = static_cast<int>(T.size()) / 2;
-    auto same = [](int32_t a, int32_t b, int32_t c, int32_t d) { return (a == c && b == d) || (a == d && b == c); };
+    auto same = [](int32_t a, int32_t b, int32_t c, int32_t d) {
+      return (a == c && b == d) || (a == d && b == c);
+    };
     double gain = 0;
     for (int i = 0; i < k; ++i) {
       const int32_t a = T[2 * i + 1], b = T[(2 * i + 2) % (2 * k)];
@@ -127,6 +129,7 @@ TImproveData SmallSet(int32_t n, uint64_t seed, bool closed) {
                      [&d, i](int32_t a, int32_t b) { return d.Dist(i, a) < d.Dist(i, b); });
     d.Near.insert(d.Near.end(), others.begin(), others.end());
   }
+  CacheNearDistances(d);
   return d;
 }
 
