@@ -118,22 +118,26 @@ void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path
     const int64_t left = round.EdgesLeft;
     round.EdgesLeft -= s.Edges;
     const SteadyClock::time_point now = SteadyClock::now();
+    // Past the deadline or the round's end a stretch still gets its local
+    // search (Kicks 0, or Seconds 0 by time): skipped, it would stay as the
+    // solver left it, longer than the local search alone leaves a route.
+    o.WholeLocalSearch = true;
     if (round.HasDeadline) {
       const double remaining = std::chrono::duration<double>(round.Deadline - now).count();
       if (remaining <= 0) {
         round.TimeUp = true;
-        return;
+        o.Kicks = 0;
+      } else {
+        o.Seconds = remaining;
       }
-      o.Seconds = remaining;
     }
     if (round.Timed) {
       // This stretch's part of the CPU time left in the round, by its size.
       const double remaining = std::chrono::duration<double>(round.End - now).count();
-      if (remaining <= 0) return;
       const double busy = static_cast<double>(std::min<int64_t>(round.Threads, round.Stretches.size()));
       o.Seconds =
           std::min(remaining, remaining * busy * s.Edges / static_cast<double>(std::max<int64_t>(left, 1)));
-      if (!(o.Seconds > 0)) return;
+      if (!(o.Seconds > 0)) o.Seconds = 0;
     }
   }
   path.resize(static_cast<size_t>(s.Edges) + 1);
@@ -238,14 +242,17 @@ void PlanStretches(std::vector<TStretch>& stretches, const ImproveOptions& optio
 ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& options, int32_t first,
                           SteadyClock::time_point deadline, ImproveOutcome outcome) {
   std::rotate(route.begin(), std::find(route.begin(), route.end(), first), route.end());
-  if (outcome != ImproveOutcome::Finished) return outcome;
+  // A run by count that met its time limit still mends the seams, as the
+  // local search alone would.
+  if (outcome == ImproveOutcome::Stopped || (outcome == ImproveOutcome::TimeUp && options.Kicks < 0))
+    return outcome;
   ImproveOptions o = options;
   o.Progress = nullptr;
   // The local search alone over the seams; a run by time perturbs on in
   // the pass too, so that it uses the time it was given.
   o.Kicks = options.Kicks < 0 && options.Seconds > 0 ? -1 : 0;
   o.Seconds = 0;
-  if (options.Seconds > 0) {
+  if (options.Seconds > 0 && options.Kicks < 0) {
     o.Seconds = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
     if (o.Seconds <= 0) return outcome;
   }
@@ -277,7 +284,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   ImproveOutcome outcome = ImproveOutcome::Finished;
   Extended length = inputLength;
   int32_t sharesDone = 0;
-  for (int32_t r = 0; r < Rounds && outcome == ImproveOutcome::Finished; ++r) {
+  for (int32_t r = 0; r < Rounds && outcome != ImproveOutcome::Stopped; ++r) {
     const int32_t roundShares = r == 0 ? FirstRoundShares : 1;
     TRound round;
     round.Route = &route;

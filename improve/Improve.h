@@ -36,6 +36,10 @@ struct ImproveOptions {
   // Nodes a stretch of a long route holds; 0: the driver's own size. Tests
   // set it low to cut small routes.
   int32_t StretchNodes = 0;
+  // Seconds cut only the perturbations: the first local search runs to its
+  // end. The cut route sets it for its stretches, so that a deadline never
+  // leaves one longer than the local search alone would.
+  bool WholeLocalSearch = false;
 };
 
 // How a run ended: it did all it meant to, its time ran out, or Stop cut it.

@@ -66,6 +66,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   TImproveControl control;
   control.Start = SteadyClock::now();
   control.Seconds = options.Seconds;
+  control.WholeLocalSearch = options.WholeLocalSearch;
   control.Kicks = options.Kicks;
   control.Seed = options.Seed;
   control.Stop = options.Stop;

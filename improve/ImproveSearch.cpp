@@ -146,7 +146,8 @@ class TSearch {
       NextReport = elapsed + 0.1;
       Control.Progress(elapsed, Length * Control.Scale);
     }
-    if (Control.Seconds > 0 && elapsed >= Control.Seconds) {
+    // Logging is on once the perturbations have begun.
+    if (Control.Seconds > 0 && elapsed >= Control.Seconds && !(Control.WholeLocalSearch && !Logging)) {
       Cut = Control.Kicks >= 0 ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
       return true;
     }

@@ -47,8 +47,9 @@ struct TImproveData {
 // When to stop and whom to tell.
 struct TImproveControl {
   SteadyClock::time_point Start;
-  double Seconds = 0;  // > 0: the whole run's limit
-  int64_t Kicks = -1;  // >= 0: exactly this many perturbations
+  double Seconds = 0;             // > 0: the whole run's limit
+  bool WholeLocalSearch = false;  // Seconds do not cut the first local search
+  int64_t Kicks = -1;             // >= 0: exactly this many perturbations
   uint64_t Seed = 1;
   const std::atomic<bool>* Stop = nullptr;
   void (*Progress)(double elapsed, double length) = nullptr;

@@ -549,6 +549,29 @@ TEST(ImproveStretchesTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
 
 // Cut into stretches of a few nodes, the degenerate sets still give valid
 // routes, never longer, the same on one thread as on three.
+// A run by count whose time limit has passed before any perturbation still
+// gives every stretch, and the seams, their local search: the route is the
+// one of the local search alone, never the solver's route left as it was.
+TEST(ImproveStretchesTest, TimeLimitLeavesNoStretchUnsearched) {
+  Load(RandomPoints(4000, 43));
+  const std::vector<int32_t> input = StripRoute(NodeCount, 5);
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    ImproveOptions options;
+    options.StretchNodes = 500;
+    options.Closed = closed;
+    options.Threads = 2;
+    std::vector<int32_t> alone = input;
+    EXPECT_EQ(ImproveRoute(alone, options), ImproveOutcome::Finished);
+    options.Kicks = 1000000000;
+    options.Seconds = 1e-9;
+    std::vector<int32_t> cut = input;
+    EXPECT_EQ(ImproveRoute(cut, options), ImproveOutcome::TimeUp);
+    ExpectValid(cut, input, closed);
+    EXPECT_EQ(cut, alone);
+  }
+}
+
 TEST(ImproveStretchesTest, DegenerateInputsCutIntoStretches) {
   for (const DegenerateCase& c : DegenerateCases()) {
     for (const bool closed : {false, true}) {
