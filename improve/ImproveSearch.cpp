@@ -21,16 +21,17 @@ namespace {
 constexpr int32_t ListFrom = 50000;
 // The Lin-Kernighan chains (ChainFrom): candidates tried for the node that
 // gains an edge at each level of a move, and moves in a chain. Measured
-// closed, on one thread, by kick counts at equal CPU time (2-5 s): the
-// first local search with chains ends 3-4% shorter (fnl4461 +1.0% over the
-// optimum instead of +4.8%), and on fnl4461 chains after every
+// closed, on one thread, by kick counts at equal CPU time (2-6 s, shared
+// machine): the first local search with chains ends 3-4% shorter (fnl4461
+// +1.0% over the optimum instead of +4.8%). On fnl4461 chains after every
 // perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s;
-// on usa13509 those cost more than they won (the array's reversals for
-// the chains' tentative moves grow with the set), so they stop at
-// ChainKicksUpTo nodes. 10 moves a chain were no better than 3.
+// on usa13509 they made a perturbation cost 130 us instead of 15 and won
+// no more than the plain perturbations in the same time (20.09M in 6.5 s
+// against 20.08M in 6 s), so they stop at ChainKicksUpTo nodes. 10 moves a
+// chain were no better than 3.
 constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
-constexpr int32_t ChainKicksUpTo = 8000;
+constexpr int32_t ChainKicksUpTo = 5000;
 // Longest run a perturbation moves, in nodes: on a 13509-city set runs of
 // up to 30 gained more in a second than up to 10 or up to 100.
 constexpr int32_t KickRun = 30;
