@@ -298,8 +298,10 @@ const OptionEntry OptionTable[] = {
      "alone passes the limit it still finishes, the\n"
      "improvement is skipped, the route is written and\n"
      "stderr says so. With --kicks the count decides;\n"
-     "the limit only stops a run that would pass it, and\n"
-     "stderr says so (that route is not reproducible)\n"},
+     "the limit only stops the perturbations of a run\n"
+     "that would pass it (every part still gets its local\n"
+     "search), and stderr says so (that route is not\n"
+     "reproducible)\n"},
     {"--initial-tour", "FILE", ValueKind::Needed, SetPath<&RouteOptions::InitialTourPath>,
      "start from this route instead of the solver's: a TOUR\n"
      "file (this tool's own --tour output included) or one\n"
