@@ -23,7 +23,7 @@ constexpr int32_t ListFrom = 50000;
 // gains an edge at each level of a move, and moves in a chain. Measured
 // closed, on one thread, by kick counts at equal CPU time (2-6 s, shared
 // machine): the first local search with chains ends 3-4% shorter (fnl4461
-// +1.0% over the optimum instead of +4.8%). On fnl4461 chains after every
+// +1.2% over the optimum instead of +4.8%). On fnl4461 chains after every
 // perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s;
 // on usa13509 they made a perturbation cost 130 us instead of 15 and won
 // no more than the plain perturbations in the same time (20.09M in 6.5 s
@@ -409,7 +409,7 @@ class TSearch {
       const bool whole = LocalSearch();
       // Tours as long as before are kept too: on a drilling board of holes
       // at equal spacing (pla7397) many tours tie, and moving among them
-      // let the search go on where it stood still (median of 4 seeds,
+      // let the search go on where it stood still (median of 3 seeds,
       // 100000 kicks: +0.63% over the optimum instead of +0.96%; no change
       // on fnl4461 or usa13509).
       if (Length < before + 0.5 * Data.MinGain) {
