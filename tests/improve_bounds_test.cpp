@@ -65,7 +65,9 @@ TEST(ImproveBoundsTest, HugeIntegerMetricCoordinatesEnd) {
           std::sort(sorted.begin(), sorted.end());
           EXPECT_EQ(sorted, input);
           EXPECT_EQ(route.front(), 0);
-          if (!closed) EXPECT_EQ(route.back(), 4);
+          if (!closed) {
+            EXPECT_EQ(route.back(), 4);
+          }
           EXPECT_LE(RouteLengthIn(metric, route, closed), RouteLengthIn(metric, input, closed));
         }
       }
