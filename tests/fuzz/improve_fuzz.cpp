@@ -17,8 +17,8 @@
 
 namespace {
 
-// The largest coordinate drawn, in size.
-constexpr double LargestCoordinate = 1e15;
+// The largest coordinate drawn, in size: the .tsp reader's bound.
+constexpr double LargestCoordinate = 1e153;
 
 constexpr EdgeMetric Metrics[] = {EdgeMetric::Euclidean, EdgeMetric::Euc2D, EdgeMetric::Ceil2D,
                                   EdgeMetric::Att, EdgeMetric::Geo};
