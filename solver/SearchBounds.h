@@ -16,6 +16,11 @@ constexpr int32_t RootSteps = 8;
 // Subgradient steps per search node at most.
 constexpr int32_t NodeSteps = 4;
 
+// Free nodes from which on the first upper bound's path gets kicks, and
+// how many per free node.
+constexpr int32_t KickFrom = 16;
+constexpr int32_t KicksPerNode = 2;
+
 // Scales s.D into s.Dd (and s.Df for a float table, s.WideTable says which);
 // false when bounds cannot be used (an infinite or NaN distance, or every
 // distance zero).

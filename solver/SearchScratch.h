@@ -26,6 +26,7 @@ struct SearchScratch {
   std::vector<double> Dd;            // scaled distances in double
   std::vector<float> Df;             // scaled distances in float, for a float table
   std::vector<int32_t> Tour;         // heuristic path for the first upper bound
+  std::vector<int32_t> Trial;        // the same after a kick
   std::vector<double> Pi;            // tree penalties by local node, a row per depth below the top
   std::vector<double> Rest;          // tree bounds by local node, a row per depth
   std::vector<double> Compact;       // distances among a tree's members
