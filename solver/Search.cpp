@@ -217,6 +217,7 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
   Extended upper = ExtInfinity;
   if (s.Bounds) {
     s.TableBit.resize(stride);
+    ++s.Generation;  // the tables kept from earlier searches no longer hold
     s.Rest.resize(static_cast<size_t>(m + 2) * stride);
     const double heuristic = HeuristicLength(s, last, stride);
     if (m > TableLimit) RootPenalties(s, last, stride, heuristic);

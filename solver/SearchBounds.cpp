@@ -134,7 +134,6 @@ void FillTable(SearchScratch& s, SearchScratch::SubsetTable<T>& t, const std::ve
   t.Dist.assign(static_cast<size_t>(count) * width, INFINITY);
   t.Last.resize(count);
   for (int32_t i = 0; i < count; ++i) {
-    s.TableBit[cands[i]] = i;
     for (int32_t j = 0; j < count; ++j) t.Dist[i * width + j] = scaled[cands[i] * stride + cands[j]];
     t.Last[i] = scaled[cands[i] * stride + last];
   }
@@ -380,10 +379,35 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
   }
 }
 
+// A table depends only on its set of nodes (the distances and the last
+// node are the search's): its members are taken in the order of their local
+// indices, so a kept table is the one a new build would make.
 void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride) {
   s.TableWidth = (count + 3) & ~3;
+  int32_t members[TableLimit];
+  for (int32_t i = 0; i < count; ++i) {  // insertion sort: std::sort on 7 draws a false -Warray-bounds
+    int32_t at = i;
+    for (; at > 0 && members[at - 1] > cands[i]; --at) members[at] = members[at - 1];
+    members[at] = cands[i];
+  }
+  for (int32_t i = 0; i < count; ++i) s.TableBit[members[i]] = i;
+  // Sets of local indices up to 63 are kept; larger searches build each time.
+  const bool keep = stride <= 64;
+  uint64_t set = 0;
+  for (int32_t i = 0; i < count && keep; ++i) set |= uint64_t{1} << members[i];
+  if (s.SlotSet.empty()) {
+    s.Narrow.resize(TableSlots);
+    s.Wide.resize(TableSlots);
+    s.SlotSet.assign(TableSlots, 0);
+    s.SlotGeneration.assign(TableSlots, 0);
+  }
+  const int32_t slot = keep ? static_cast<int32_t>((set * 0x9e3779b97f4a7c15ull) >> 56) : 0;
+  s.ActiveSlot = slot;
+  if (keep && s.SlotSet[slot] == set && s.SlotGeneration[slot] == s.Generation) return;
   if (s.WideTable)
-    FillTable(s, s.Wide, s.Dd, cands, count, last, stride);
+    FillTable(s, s.Wide[slot], s.Dd, members, count, last, stride);
   else
-    FillTable(s, s.Narrow, s.Df, cands, count, last, stride);
+    FillTable(s, s.Narrow[slot], s.Df, members, count, last, stride);
+  s.SlotSet[slot] = keep ? set : 0;
+  s.SlotGeneration[slot] = s.Generation;
 }

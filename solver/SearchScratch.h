@@ -47,6 +47,13 @@ struct SearchScratch {
   bool WideTable = false;         // whether this search's table is the double one
   int32_t TableWidth = 0;         // row length, a multiple of 4
   std::vector<int32_t> TableBit;  // per local index: its bit in the active table
-  SubsetTable<float> Narrow;
-  SubsetTable<double> Wide;
+  // The tables built in this search, kept by their set of nodes in a few
+  // slots: the same set comes back under every order of the nodes placed
+  // before it. A slot is valid for its set in the search of its generation.
+  std::vector<SubsetTable<float>> Narrow;
+  std::vector<SubsetTable<double>> Wide;
+  std::vector<uint64_t> SlotSet;  // the slot's set, its local indices as bits
+  std::vector<uint64_t> SlotGeneration;
+  uint64_t Generation = 0;  // counts the searches
+  int32_t ActiveSlot = 0;
 };
