@@ -7,18 +7,21 @@
 //  - a try is skipped when a lower bound on every completion shows that no
 //    path through it can be strictly shorter than the best length so far.
 //    With few free nodes left the bound is exact up to rounding (a table of
-//    every subset of those nodes, built once for the subtree); above that it
+//    every subset of those nodes, built for the subtree and kept for the
+//    same set later in the search); above that it
 //    is a spanning tree with penalties, one tree per search node serving
 //    every candidate of the node (SearchBounds.h);
 //  - of several twin free nodes (the same spot, or bitwise the same
 //    distances and crossing outcomes: SearchTwins.h), only the first one
 //    tried at a node is tried. Exchanging two twins a and b maps every path
 //    through a later try b onto one through the earlier try a with the same
-//    sequence of added lengths and the same crossing tests' outcomes; that
-//    path was recorded, refused or pruned before, so the best length is at
-//    most its total by then, and the later one cannot be strictly shorter.
+//    sequence of added lengths and the same crossing tests' outcomes. If
+//    that path is refused for a crossing, so is the later one; otherwise it
+//    was recorded or pruned before, so the best length is at most its total
+//    by then, and the later one cannot be strictly shorter.
 //  - the search starts from an upper bound slightly above the length of a
-//    2-opt and or-opt path; the first shortest non-crossing path in the
+//    2-opt and or-opt path (kicked and improved again on larger sets: any
+//    complete path will do); the first shortest non-crossing path in the
 //    order of tries is still strictly below it and is recorded exactly as
 //    before. If the bound was too low (nothing recorded), the search runs
 //    again from the caller's bound.
