@@ -12,6 +12,7 @@ std::string ScratchDir = ".";
 namespace {
 constexpr Kind S = Kind::Solve;
 constexpr Source U = Source::Uniform, C = Source::Clustered, F = Source::File;
+constexpr Source B = Source::Board, M = Source::MixedScale;
 constexpr const char* Fnl = "fnl4461.txt";
 constexpr const char* Usa = "usa13509.txt";
 
@@ -23,13 +24,25 @@ const std::vector<Case> Full = {
     {"u10k-k25", S, U, 10000, 1, nullptr, 25, 0, Plain::Skip, true, 0.25, 0, "<= 0.25 s"},
     {"u10k-k30", S, U, 10000, 1, nullptr, 30, 0, Plain::Skip, true, 0.4, 0, "<= 0.4 s"},
     {"u10k-k40", S, U, 10000, 1, nullptr, 40, 0, Plain::Skip, true, 5, 0, "aim <= 5 s, reported"},
+    {"u10k-k100", S, U, 10000, 1, nullptr, 100, 0, Plain::Skip, false, 60, 0, "<= 60 s"},
     {"clu200k-k20", S, C, 200000, 7, nullptr, 20, 0, Plain::Skip, true, 2, 0, "<= 2 s"},
     {"fnl-k13", S, F, 4461, 0, Fnl, 13, 0, Plain::Run, true, 0, 0, "-"},
     {"fnl-k20", S, F, 4461, 0, Fnl, 20, 0, Plain::Skip, true, 0, 0, "-"},
     {"fnl-k25", S, F, 4461, 0, Fnl, 25, 0, Plain::Skip, true, 0.5, 0, "<= 0.5 s"},
+    {"fnl-k40", S, F, 4461, 0, Fnl, 40, 0, Plain::Skip, false, 0.5, 0, "<= 0.5 s"},
+    {"fnl-k60", S, F, 4461, 0, Fnl, 60, 0, Plain::Skip, false, 5, 0, "<= 5 s"},
     {"usa-k13", S, F, 13509, 0, Usa, 13, 0, Plain::Run, true, 0, 0, "-"},
     {"usa-k20", S, F, 13509, 0, Usa, 20, 0, Plain::Skip, true, 0, 0, "-"},
     {"usa-k25", S, F, 13509, 0, Usa, 25, 0, Plain::Skip, true, 0.5, 0, "<= 0.5 s"},
+    {"usa-k40", S, F, 13509, 0, Usa, 40, 0, Plain::Skip, false, 0.5, 0, "<= 0.5 s"},
+    {"usa-k60", S, F, 13509, 0, Usa, 60, 0, Plain::Skip, false, 5, 0, "<= 5 s"},
+    // Drilling boards of the size of the real ones measured (7397 holes).
+    {"board7k-k40", S, B, 7397, 1, nullptr, 40, 0, Plain::Skip, false, 0.5, 0, "<= 0.5 s"},
+    {"board7k-k60", S, B, 7397, 1, nullptr, 60, 0, Plain::Skip, false, 5, 0, "<= 5 s"},
+    // Coordinates of ten values from 0 to 2.2e-308: shared spots and mixed scales.
+    {"mixed200-k16", S, M, 200, 1, nullptr, 16, 0, Plain::Skip, false, 1, 0, "-"},
+    {"mixed200-k20", S, M, 200, 1, nullptr, 20, 0, Plain::Skip, false, 1, 0, "<= 1 s"},
+    {"mixed200-k24", S, M, 200, 2, nullptr, 24, 0, Plain::Skip, false, 1, 0, "<= 1 s"},
     {"u1m-k13", S, U, 1000000, 3, nullptr, 13, 0, Plain::Extrapolate, true, 1, 0, "<= 1 s wall"},
     {"u10m-k13", S, U, 10000000, 9, nullptr, 13, 0, Plain::Extrapolate, false, 12, 80,
      "<= 12 s wall, <= 80 B/node"},
@@ -122,6 +135,8 @@ std::vector<TNode> CaseNodes(const Case& c) {
   switch (c.From) {
     case Source::Uniform: return GenerateNodeSet(c.N, c.Seed);
     case Source::Clustered: return GenerateClustered(c.N, c.Seed);
+    case Source::Board: return GenerateBoard(c.N, c.Seed);
+    case Source::MixedScale: return GenerateMixedScale(c.N, c.Seed);
     case Source::File: return ReadNodeFile(CasePath(c));
   }
   return {};

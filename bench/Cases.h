@@ -8,7 +8,7 @@
 #include "solver/Unit1.h"
 
 enum class Kind { Solve, Improve, Peer, Save, Load };
-enum class Source { Uniform, Clustered, File };
+enum class Source { Uniform, Clustered, Board, MixedScale, File };
 // How the plain solver takes part: run and compared, its time scaled by n
 // from the uniform 10^4 K = 13 row, or left out (far too slow beyond K = 13:
 // it needs seconds for 45 nodes at K = 17).

@@ -66,3 +66,37 @@ std::vector<TNode> GenerateClustered(int32_t n, uint32_t seed) {
   }
   return nodes;
 }
+
+std::vector<TNode> GenerateBoard(int32_t n, uint32_t seed) {
+  std::vector<TNode> nodes;
+  nodes.reserve(static_cast<size_t>(std::max(n, 0)));
+  UseExtendedPrecision();
+  NodeRandom random(seed);
+  const auto below = [&](uint64_t k) { return static_cast<int32_t>(random.NextBits() % k); };
+  while (static_cast<int32_t>(nodes.size()) < n) {
+    const Extended x0 = (10 + below(180)) / 200.0L, y0 = (10 + below(180)) / 200.0L;
+    const int32_t cols = 1 + below(12), rows = 1 + below(4);
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < cols && static_cast<int32_t>(nodes.size()) < n; ++c) {
+        TNode node{};
+        node.X = x0 + c / 2000.0L;
+        node.Y = y0 + r / 2000.0L;
+        SetNodePixels(node);
+        nodes.push_back(node);
+      }
+  }
+  return nodes;
+}
+
+std::vector<TNode> GenerateMixedScale(int32_t n, uint32_t seed) {
+  static const Extended Values[] = {0.0L,    1e-320L, 4.9e-324L, 1e-310L, 2.2250738585072014e-308L,
+                                    3e-322L, 1e-325L, 3e-324L,   2e-330L, 1e-400L};
+  std::vector<TNode> nodes(static_cast<size_t>(std::max(n, 0)));
+  NodeRandom random(seed);
+  for (TNode& node : nodes) {
+    node.X = Values[random.NextBits() % 10];
+    node.Y = Values[random.NextBits() % 10];
+    SetNodePixels(node);
+  }
+  return nodes;
+}

@@ -159,7 +159,9 @@ const char* TableOf(Kind k) {
 int TableGroup(Kind k) { return k == Kind::Solve ? 0 : (k == Kind::Save || k == Kind::Load) ? 1 : 2; }
 
 std::string SetKey(const Case& c) {
-  return c.From == Source::File ? std::string(c.File) : std::to_string(c.N) + "/" + std::to_string(c.Seed);
+  if (c.From == Source::File) return c.File;
+  static const char* const Prefix[] = {"", "clustered ", "board ", "mixed-scale "};
+  return Prefix[static_cast<int>(c.From)] + std::to_string(c.N) + "/" + std::to_string(c.Seed);
 }
 
 struct State {

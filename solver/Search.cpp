@@ -7,14 +7,21 @@
 //  - a try is skipped when a lower bound on every completion shows that no
 //    path through it can be strictly shorter than the best length so far.
 //    With few free nodes left the bound is exact up to rounding (a table of
-//    every subset of those nodes, built once for the subtree); above that it
+//    every subset of those nodes, built for the subtree and kept for the
+//    same set later in the search); above that it
 //    is a spanning tree with penalties, one tree per search node serving
 //    every candidate of the node (SearchBounds.h);
-//  - of several free nodes on the same spot (equal X and Y bits), only the
-//    first one tried at a node is tried: the others lead to the same
-//    lengths and crossings, later in the order, so never to a shorter path.
+//  - of several twin free nodes (the same spot, or bitwise the same
+//    distances and crossing outcomes: SearchTwins.h), only the first one
+//    tried at a node is tried. Exchanging two twins a and b maps every path
+//    through a later try b onto one through the earlier try a with the same
+//    sequence of added lengths and the same crossing tests' outcomes. If
+//    that path is refused for a crossing, so is the later one; otherwise it
+//    was recorded or pruned before, so the best length is at most its total
+//    by then, and the later one cannot be strictly shorter.
 //  - the search starts from an upper bound slightly above the length of a
-//    2-opt and or-opt path; the first shortest non-crossing path in the
+//    2-opt and or-opt path (kicked and improved again on larger sets: any
+//    complete path will do); the first shortest non-crossing path in the
 //    order of tries is still strictly below it and is recorded exactly as
 //    before. If the bound was too low (nothing recorded), the search runs
 //    again from the caller's bound.
@@ -26,8 +33,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "solver/SearchBounds.h"
+#include "solver/SearchTwins.h"
 #include "solver/Workspace.h"
 
 namespace {
@@ -38,26 +47,53 @@ struct BranchAndBound {
   int32_t Last;    // local index of the fixed last node
   int32_t Stride;  // row length of the distance tables
   int32_t Offset;
-  double Margin;             // relative margin of the final comparison (CannotImprove)
+  double Margin;             // relative margin of the final comparison in double (CannotImprove)
+  Extended WideMargin;       // the same in extended (ExtendedCannotImprove)
   Extended ScaledFrom = -1;  // the best length that ScaledBest was made from
   double ScaledBest = 0;
 
   // Whether every completion of a try of length newLength whose rest is at
   // least rest (scaled) totals at least Work.BestLength.
   //
-  // A completion adds at most Free + 1 distances in extended arithmetic,
-  // each addition of non-negative terms losing at most 2^-64 relative
-  // (exact when subnormal), so its total is at least (1 - (Free + 2) 2^-64)
-  // times newLength plus its true rest. newLength and the best length reach
-  // double through an exact power-of-two scaling and one rounding (2^-53
-  // relative, 2^-1075 absolute); the sum and the product here round twice
-  // more. The margin, 2^-49 + (Free + 4) 2^-62, covers the relative terms
-  // four times over, the 2^-1000 the absolute ones (a whole path is at
-  // least about 0.5 long in these units). It must stay that close: where a
-  // search mixes distances 10^12 apart, its paths differ by little more than
-  // 2^-40 of their length, and a wider margin prunes none of them.
+  // The quick test in double first. A completion adds at most Free + 1
+  // distances in extended arithmetic, each addition of non-negative terms
+  // losing at most 2^-64 relative (exact when subnormal), so its total is at
+  // least (1 - (Free + 2) 2^-64) times newLength plus its true rest.
+  // newLength and the best length reach double through an exact
+  // power-of-two scaling and one rounding (2^-53 relative, 2^-1075
+  // absolute); the sum and the product here round twice more. The margin,
+  // 2^-49 + (Free + 4) 2^-62, covers the relative terms four times over, the
+  // 2^-1000 the absolute ones (a whole path is at least about 0.5 long in
+  // these units).
+  //
+  // Where a search mixes distances 10^12 apart its paths differ by 10^-13
+  // to 10^-17 of their length, which that margin cannot separate; then the
+  // same test runs in extended (ExtendedCannotImprove).
   bool CannotImprove(Extended newLength, double rest) {
-    return (Scaled(Scratch, newLength) + std::max(rest, 0.0)) * (1 - Margin) - 0x1p-1000 >= BestScaled();
+    rest = std::max(rest, 0.0);
+    const double sum = Scaled(Scratch, newLength) + rest;
+    if (sum * (1 - Margin) - 0x1p-1000 >= BestScaled()) return true;
+    // Only a sum within 2^-45 of the best can pass the extended test.
+    if (sum * (1 + 0x1p-45) + 0x1p-1000 < BestScaled()) return false;
+    return ExtendedCannotImprove(newLength, rest);
+  }
+
+  // The same test with the sum in extended. rest is a lower bound on the
+  // scaled true rest R (the exact sum of the completion's extended
+  // distances, scaled); r = rest / Up / Up2 is exact (powers of two, and
+  // the result far above extended's subnormal range unless the distances
+  // are: then x is subnormal too, subnormal sums are exact, and the
+  // 4 2^-16445 below covers that rounding). With x = RN(newLength
+  // + r) <= (newLength + R)(1 + 2^-64), the completion's total T, which is
+  // at least (newLength + R) / (1 + (Free + 1) 2^-64), is at least
+  // x (1 - (Free + 3) 2^-64). The product x m rounds by at most 2^-64 x m
+  // and the difference by at most 2^-64 x, so with m = (Free + 6) 2^-64
+  // the computed x - x m is at most x (1 - (Free + 4) 2^-64) <= T.
+  bool ExtendedCannotImprove(Extended newLength, double rest) {
+    const Extended r = static_cast<Extended>(rest) / Scratch.Up / Scratch.Up2;
+    const Extended x = newLength + r;
+    const Extended tiny = 4 * std::numeric_limits<Extended>::denorm_min();
+    return x - x * WideMargin - tiny >= Work.BestLength;
   }
 
   double BestScaled() {
@@ -172,20 +208,7 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
       s.D[a * stride + b] = s.D[b * stride + a] =
           Distance(s.Node[a], s.Node[b]);  // symmetric to the last bit
   }
-  s.Spot.resize(stride);
-  s.Repeats = false;
-  for (int32_t a = 1; a <= m; ++a) {
-    s.Spot[a] = a;
-    const TNode& na = Nodes[s.Node[a]];
-    for (int32_t b = 1; b < a; ++b) {
-      const TNode& nb = Nodes[s.Node[b]];
-      if (std::memcmp(&na.X, &nb.X, 10) == 0 && std::memcmp(&na.Y, &nb.Y, 10) == 0) {
-        s.Spot[a] = s.Spot[b];
-        s.Repeats = true;
-        break;
-      }
-    }
-  }
+  FindTwins(s, w.Path, depth, stride);
   s.Lists.resize(static_cast<size_t>(m + 1) * (m + 1));
   s.LocalPath.resize(m + 2);
   s.LocalPath[0] = 0;
@@ -197,6 +220,7 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
   Extended upper = ExtInfinity;
   if (s.Bounds) {
     s.TableBit.resize(stride);
+    ++s.Generation;  // the tables kept from earlier searches no longer hold
     s.Rest.resize(static_cast<size_t>(m + 2) * stride);
     const double heuristic = HeuristicLength(s, last, stride);
     if (m > TableLimit) RootPenalties(s, last, stride, heuristic);
@@ -210,7 +234,7 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
     upper = lengthSoFar + static_cast<Extended>(above) / s.Up / s.Up2;
   }
 
-  BranchAndBound search{w, s, last, stride, offset, 0x1p-49 + (m + 4) * 0x1p-62};
+  BranchAndBound search{w, s, last, stride, offset, 0x1p-49 + (m + 4) * 0x1p-62, (m + 6) * 0x1p-64L};
   const Extended callerBound = w.BestLength;
   int32_t* top = s.Lists.data();
   for (int32_t i = 0; i < m; ++i) top[i] = i + 1;

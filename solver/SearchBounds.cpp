@@ -134,7 +134,6 @@ void FillTable(SearchScratch& s, SearchScratch::SubsetTable<T>& t, const std::ve
   t.Dist.assign(static_cast<size_t>(count) * width, INFINITY);
   t.Last.resize(count);
   for (int32_t i = 0; i < count; ++i) {
-    s.TableBit[cands[i]] = i;
     for (int32_t j = 0; j < count; ++j) t.Dist[i * width + j] = scaled[cands[i] * stride + cands[j]];
     t.Last[i] = scaled[cands[i] * stride + last];
   }
@@ -193,20 +192,12 @@ double WideTableBound(double entry) {
   return entry * (1 - Rel) - Abs;
 }
 
-// Nearest neighbour, then 2-opt and or-opt moves until neither helps.
-double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
+namespace {
+
+// 2-opt and or-opt moves on the path t (t[0] and t[m + 1] fixed) until
+// neither helps.
+void ImprovePath(const SearchScratch& s, std::vector<int32_t>& t, int32_t stride) {
   const int32_t m = s.Free;
-  std::vector<int32_t>& t = s.Tour;
-  t.assign(m + 2, 0);
-  std::vector<char> used(m + 2, 0);
-  for (int32_t k = 1; k <= m; ++k) {
-    int32_t best = -1;
-    for (int32_t v = 1; v <= m; ++v)
-      if (!used[v] && (best < 0 || s.Dd[t[k - 1] * stride + v] < s.Dd[t[k - 1] * stride + best])) best = v;
-    used[best] = 1;
-    t[k] = best;
-  }
-  t[m + 1] = last;
   const auto d = [&](int32_t a, int32_t b) { return s.Dd[t[a] * stride + t[b]]; };
   constexpr double Gain = 1e-12;  // a move must gain this much (scaled), so the loop ends
   for (bool improved = true; improved;) {
@@ -239,9 +230,60 @@ double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
         }
       }
   }
+}
+
+double PathLength(const SearchScratch& s, const std::vector<int32_t>& t, int32_t stride) {
   double total = 0;
-  for (int32_t k = 0; k <= m; ++k) total += d(k, k + 1);
+  for (int32_t k = 0; k <= s.Free; ++k) total += s.Dd[t[k] * stride + t[k + 1]];
   return total;
+}
+
+}  // namespace
+
+// Nearest neighbour, then 2-opt and or-opt moves until neither helps; on
+// larger sets, then a few kicks (a segment moved elsewhere, the double
+// bridge of a path) each followed by the same moves, keeping the shortest.
+// At K = 60 on fnl4461 the moves alone end 2 to 4% above the shortest path,
+// and the search then records a path dozens of times on its way down.
+double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
+  const int32_t m = s.Free;
+  std::vector<int32_t>& t = s.Tour;
+  t.assign(m + 2, 0);
+  std::vector<char> used(m + 2, 0);
+  for (int32_t k = 1; k <= m; ++k) {
+    int32_t best = -1;
+    for (int32_t v = 1; v <= m; ++v)
+      if (!used[v] && (best < 0 || s.Dd[t[k - 1] * stride + v] < s.Dd[t[k - 1] * stride + best])) best = v;
+    used[best] = 1;
+    t[k] = best;
+  }
+  t[m + 1] = last;
+  ImprovePath(s, t, stride);
+  double length = PathLength(s, t, stride);
+  const int32_t kicks = m >= KickFrom ? KicksPerNode * m : 0;
+  std::vector<int32_t>& trial = s.Trial;
+  uint64_t state = 0x9e3779b97f4a7c15ull;  // fixed: the same kicks on every run
+  const auto below = [&](int32_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((state >> 33) % static_cast<uint64_t>(n));
+  };
+  for (int32_t kick = 0; kick < kicks; ++kick) {
+    // Cuts before positions a < b < c in 1..m+1: a..b-1 and b..c-1 swap places.
+    int32_t cut[3] = {1 + below(m + 1), 1 + below(m + 1), 1 + below(m + 1)};
+    std::sort(cut, cut + 3);
+    if (cut[0] == cut[1] || cut[1] == cut[2]) continue;
+    trial.assign(t.begin(), t.begin() + cut[0]);
+    trial.insert(trial.end(), t.begin() + cut[1], t.begin() + cut[2]);
+    trial.insert(trial.end(), t.begin() + cut[0], t.begin() + cut[1]);
+    trial.insert(trial.end(), t.begin() + cut[2], t.end());
+    ImprovePath(s, trial, stride);
+    const double trialLength = PathLength(s, trial, stride);
+    if (trialLength < length) {
+      length = trialLength;
+      t.swap(trial);
+    }
+  }
+  return length;
 }
 
 // Subgradient steps on the whole set (the start and the last node ends of
@@ -337,10 +379,35 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
   }
 }
 
+// A table depends only on its set of nodes (the distances and the last
+// node are the search's): its members are taken in the order of their local
+// indices, so a kept table is the one a new build would make.
 void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride) {
   s.TableWidth = (count + 3) & ~3;
+  int32_t members[TableLimit];
+  for (int32_t i = 0; i < count; ++i) {  // insertion sort: std::sort on 7 draws a false -Warray-bounds
+    int32_t at = i;
+    for (; at > 0 && members[at - 1] > cands[i]; --at) members[at] = members[at - 1];
+    members[at] = cands[i];
+  }
+  for (int32_t i = 0; i < count; ++i) s.TableBit[members[i]] = i;
+  // Sets of local indices up to 63 are kept; larger searches build each time.
+  const bool keep = stride <= 64;
+  uint64_t set = 0;
+  for (int32_t i = 0; i < count && keep; ++i) set |= uint64_t{1} << members[i];
+  if (s.SlotSet.empty()) {
+    s.Narrow.resize(TableSlots);
+    s.Wide.resize(TableSlots);
+    s.SlotSet.assign(TableSlots, 0);
+    s.SlotGeneration.assign(TableSlots, 0);
+  }
+  const int32_t slot = keep ? static_cast<int32_t>((set * 0x9e3779b97f4a7c15ull) >> 56) : 0;
+  s.ActiveSlot = slot;
+  if (keep && s.SlotSet[slot] == set && s.SlotGeneration[slot] == s.Generation) return;
   if (s.WideTable)
-    FillTable(s, s.Wide, s.Dd, cands, count, last, stride);
+    FillTable(s, s.Wide[slot], s.Dd, members, count, last, stride);
   else
-    FillTable(s, s.Narrow, s.Df, cands, count, last, stride);
+    FillTable(s, s.Narrow[slot], s.Df, members, count, last, stride);
+  s.SlotSet[slot] = keep ? set : 0;
+  s.SlotGeneration[slot] = s.Generation;
 }

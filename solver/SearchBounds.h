@@ -16,6 +16,11 @@ constexpr int32_t RootSteps = 8;
 // Subgradient steps per search node at most.
 constexpr int32_t NodeSteps = 4;
 
+// Free nodes from which on the first upper bound's path gets kicks, and
+// how many per free node.
+constexpr int32_t KickFrom = 16;
+constexpr int32_t KicksPerNode = 2;
+
 // Scales s.D into s.Dd (and s.Df for a float table, s.WideTable says which);
 // false when bounds cannot be used (an infinite or NaN distance, or every
 // distance zero).
@@ -41,7 +46,11 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
 void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
                 int32_t stride, double* pi, double target, double* rest);
 
-// Builds the exact table for the free nodes cands[0..count), count <= TableLimit.
+// Slots of the tables kept in a search (SearchScratch).
+constexpr int32_t TableSlots = 256;
+
+// Makes the exact table for the free nodes cands[0..count), count <=
+// TableLimit, the active one: a kept one if the search built it before.
 void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride);
 
 // Where the active table's row for the set cands[0..count) starts: entry
@@ -60,5 +69,6 @@ double WideTableBound(double entry);
 // The bound the active table gives for finishing from c, row from TableRow.
 inline double TableBound(const SearchScratch& s, size_t row, int32_t c) {
   const size_t at = row + s.TableBit[c];
-  return s.WideTable ? WideTableBound(s.Wide.Rows[at]) : NarrowTableBound(s.Narrow.Rows[at]);
+  return s.WideTable ? WideTableBound(s.Wide[s.ActiveSlot].Rows[at])
+                     : NarrowTableBound(s.Narrow[s.ActiveSlot].Rows[at]);
 }

@@ -26,6 +26,7 @@ struct SearchScratch {
   std::vector<double> Dd;            // scaled distances in double
   std::vector<float> Df;             // scaled distances in float, for a float table
   std::vector<int32_t> Tour;         // heuristic path for the first upper bound
+  std::vector<int32_t> Trial;        // the same after a kick
   std::vector<double> Pi;            // tree penalties by local node, a row per depth below the top
   std::vector<double> Rest;          // tree bounds by local node, a row per depth
   std::vector<double> Compact;       // distances among a tree's members
@@ -46,6 +47,13 @@ struct SearchScratch {
   bool WideTable = false;         // whether this search's table is the double one
   int32_t TableWidth = 0;         // row length, a multiple of 4
   std::vector<int32_t> TableBit;  // per local index: its bit in the active table
-  SubsetTable<float> Narrow;
-  SubsetTable<double> Wide;
+  // The tables built in this search, kept by their set of nodes in a few
+  // slots: the same set comes back under every order of the nodes placed
+  // before it. A slot is valid for its set in the search of its generation.
+  std::vector<SubsetTable<float>> Narrow;
+  std::vector<SubsetTable<double>> Wide;
+  std::vector<uint64_t> SlotSet;  // the slot's set, its local indices as bits
+  std::vector<uint64_t> SlotGeneration;
+  uint64_t Generation = 0;  // counts the searches
+  int32_t ActiveSlot = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "solver/Parallel.h"
 #include "tests/oracle/PlainSolver.h"
+#include "tests/oracle/TieSets.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -294,6 +295,24 @@ TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
   }
 }
 
+// Distances that tie by the hundred: every skip of a twin and every bound
+// that only just prunes is tried here, against the plain search from just
+// above the fast result.
+TEST_F(SolverDiffTest, TiesAgainstABoundedPlainSearch) {
+  struct Case {
+    const char* Name;
+    Set (*Make)(std::mt19937_64&, int);
+    int N;  // K = N
+  } cases[] = {{"lattice circle", tiesets::LatticeCircle, 18}, {"grid", tiesets::Grid, 13},
+               {"shared spots", tiesets::SharedSpots, 14},     {"board", tiesets::Board, 14},
+               {"mixed scale", tiesets::MixedScale, 12},       {"mixed scale", tiesets::MixedScale, 14}};
+  std::mt19937_64 rng(1217);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
+    CompareSearch(c.Make(rng, c.N));
+  }
+}
+
 // Coordinates far below double's range, in its subnormal range, and large
 // ones. Bounds kept in double or float once lost all meaning there: a
 // search crawled through every order, or pruned the branch of the best path.
@@ -328,6 +347,52 @@ TEST_F(SolverDiffTest, TinyAndHugeCoordinates) {
     SolveRoute();
     EXPECT_EQ(Route, unscaled);
     EXPECT_TRUE(SameBits(TotalDistance, unscaledTotal * factor));
+  }
+}
+
+// K = 30 to 60, where the plain solver cannot go: the route and total of
+// each set, hashed, as the solver of 17 December 2026 (commit 4b1089c, before
+// the twins, the extended final test and the kicked first bound) gave
+// them. A change to the search that moves any route or total by a bit
+// shows here.
+TEST_F(SolverDiffTest, LargeGroupCountsAsBefore) {
+  struct Case {
+    const char* Name;
+    Set (*Make)(std::mt19937_64&, int);
+    int N;
+    int32_t K;
+    uint32_t Seed;
+    uint64_t Hash;  // FNV-1a over the route's indices and the total's 10 bytes
+  } cases[] = {
+      {"uniform", tiesets::Uniform, 200, 30, 1, 0x0143806346f324a0ull},
+      {"uniform", tiesets::Uniform, 120, 40, 2, 0x7a12d7d2919a71b8ull},
+      {"uniform", tiesets::Uniform, 62, 60, 3, 0x3dec6e905b098628ull},
+      {"uniform", tiesets::Uniform, 200, 60, 4, 0xb2c51b9c3da94078ull},
+      {"board", tiesets::Board, 200, 30, 5, 0xc1bc9ff831b504d0ull},
+      {"board", tiesets::Board, 150, 40, 6, 0xe24ed90ee73606f5ull},
+      {"board", tiesets::Board, 200, 60, 8, 0xb6f2c9429fd91c01ull},
+      {"grid", tiesets::Grid, 100, 30, 9, 0xe49a0390595b8afaull},
+      {"grid", tiesets::Grid, 60, 40, 10, 0x758acea430e5f822ull},
+      {"lattice circle", tiesets::LatticeCircle, 120, 30, 11, 0x4b48729bc59cfef8ull},
+      {"lattice circle", tiesets::LatticeCircle, 200, 60, 12, 0xceab5e480119a89full},
+      {"shared spots", tiesets::SharedSpots, 120, 30, 13, 0xca49a858b454311dull},
+      {"shared spots", tiesets::SharedSpots, 200, 60, 14, 0xf0e09bb08838239dull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Name << " n=" << c.N << " K=" << c.K);
+    std::mt19937_64 rng(c.Seed);
+    Load(c.Make(rng, c.N));
+    GroupCount = c.K;
+    SolverThreads = 1 + c.Seed % 2;
+    SolveRoute();
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto fnv = [&](const void* data, size_t size) {
+      const unsigned char* p = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    };
+    fnv(Route.data(), Route.size() * sizeof(int32_t));
+    fnv(&TotalDistance, 10);
+    EXPECT_EQ(h, c.Hash);
   }
 }
 
