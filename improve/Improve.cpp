@@ -94,7 +94,6 @@ struct TRound {
   SteadyClock::time_point Deadline;
   bool HasDeadline = false;  // by kicks with a time limit: no stretch starts after it
   int32_t Threads = 1;
-  bool FirstChains = true;  // see ImproveOptions
   std::mutex Lock;  // guards what follows
   std::condition_variable Done;
   int64_t EdgesLeft = 0;  // of the stretches not started yet
@@ -114,7 +113,6 @@ void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path
   o.Metric = options.Metric;
   o.Stop = options.Stop;
   o.Threads = 1;
-  o.FirstChains = round.FirstChains;
   {
     std::lock_guard<std::mutex> guard(round.Lock);
     const int64_t left = round.EdgesLeft;
@@ -250,7 +248,6 @@ ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& opt
     return outcome;
   ImproveOptions o = options;
   o.Progress = nullptr;
-  o.FirstChains = false;
   // The local search alone over the seams; a run by time perturbs on in
   // the pass too, so that it uses the time it was given.
   o.Kicks = options.Kicks < 0 && options.Seconds > 0 ? -1 : 0;
@@ -294,7 +291,6 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     round.Options = &options;
     round.Stretches = CutRoute(n, options.Closed, count, r);
     round.Threads = std::min<int32_t>(threads, static_cast<int32_t>(round.Stretches.size()));
-    round.FirstChains = r == 0;
     round.Timed = timed;
     round.End = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
                             roundSeconds * (sharesDone + roundShares) / shares));

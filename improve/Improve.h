@@ -40,10 +40,6 @@ struct ImproveOptions {
   // end. The cut route sets it for its stretches, so that a deadline never
   // leaves one longer than the local search alone would.
   bool WholeLocalSearch = false;
-  // The first local search tries Lin-Kernighan chains where 2-opt and 3-opt
-  // find nothing. A later round of the cut route clears it: its stretches
-  // hold a tour the first round's chains already went over.
-  bool FirstChains = true;
 };
 
 // How a run ended: it did all it meant to, its time ran out, or Stop cut it.
