@@ -30,7 +30,8 @@ namespace {
 // median of 3) took 23.4 s user instead of 32.2 (16 stretches of 62500)
 // for a route 0.13% longer (725.60 against 724.66); 64 stretches were no
 // faster than 32 and longer (726.79 against 726.49, one run each, with
-// chains in the first round only).
+// chains in the first round only). 16 stretches on the array tour
+// (ListFrom 100000) gave 724.72 in 25.8 s user.
 constexpr int32_t StretchNodes = 25000;
 constexpr int32_t MaxStretches = 32;
 // The shortest stretch a run by time cuts a route into to keep every thread
