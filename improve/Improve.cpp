@@ -24,9 +24,16 @@ namespace {
 // Nodes a stretch holds at least, and stretches a cut makes at most. A seam
 // keeps the search from the nodes on either side of it, so stretches are
 // as long as the balance between threads allows: a route of 10^5 nodes
-// makes four, one of 10^6 or more makes sixteen.
+// makes four, one of 10^6 makes 32. Stretches of 31250 nodes stay below
+// the search's two-level list (ListFrom in ImproveSearch.cpp), and at 10^6
+// uniform points the default run (400000 kicks, 2 threads, shared machine,
+// median of 3) took 23.4 s user instead of 32.2 (16 stretches of 62500)
+// for a route 0.13% longer (725.60 against 724.66); 64 stretches were no
+// faster than 32 and longer (726.79 against 726.49, one run each, with
+// chains in the first round only). 16 stretches on the array tour
+// (ListFrom 100000) gave 724.72 in 25.8 s user.
 constexpr int32_t StretchNodes = 25000;
-constexpr int32_t MaxStretches = 16;
+constexpr int32_t MaxStretches = 32;
 // The shortest stretch a run by time cuts a route into to keep every thread
 // busy (see ImproveRoute).
 constexpr int32_t TimedStretchNodes = 5000;
