@@ -237,6 +237,13 @@ void StreamSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
     bool bad = false;
     for (int32_t p = lo; p < hi; ++p) {
       const int32_t v = rp[p];
+      // After the first split the route visits Nodes in no order the
+      // hardware can guess; a node's X and Y may straddle two lines.
+      if (p + 16 < hi && rp[p + 16] >= 0) {
+        const char* const ahead = reinterpret_cast<const char*>(&Nodes[rp[p + 16]]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 2 * sizeof(Extended) - 1);
+      }
       if (v == -1) {
         xy[2 * p] = xy[2 * p + 1] = 0;
         continue;
