@@ -1,4 +1,5 @@
 // Farthest-point leader selection.
+#include <algorithm>
 #include <cmath>
 
 #include "solver/Parallel.h"
@@ -12,6 +13,9 @@ constexpr Extended FilterHigh = 0x1p500L, FilterLow = 0x1p-400L;
 // A chunk that collects more near-best candidates than this (repeated
 // points) rescans its range once the pick's best is known.
 constexpr std::size_t NearCap = 1024;
+// Positions a block of the selection's scan holds: small enough to stay in
+// the first-level cache between its two reads.
+constexpr int32_t SelectBlock = 256;
 
 // The extended square Distance takes the root of.
 inline Extended ExactSquare(int32_t a, int32_t b) {
@@ -138,34 +142,48 @@ void SelectFiltered(SolverWorkspace& w, int32_t startPos, int32_t endPos, int32_
   for (int32_t i = 1; i < leaderCount - 1;) {
     const bool update = i > 1;
     const double* const newest = update ? xy + 2 * (picked[i] - startPos - 1) : nullptr;
+    // Blocks of the chunk: a tight pass updates the squares and finds the
+    // block's largest, and only a block reaching the floor is read again
+    // for its near candidates. What a chunk hands on is the same as
+    // element by element: every position whose square reaches the chunk's
+    // final floor, in route order (the floor only rises), or a rescan.
     ParallelFor(w, inner, [&](int32_t chunk, int32_t lo, int32_t hi) {
       std::vector<int32_t>& near = chunkNear[chunk];
       near.clear();
       double top = -HUGE_VAL, floor = -HUGE_VAL;
       bool full = false;
-      for (int32_t k = lo; k < hi; ++k) {
-        double v = sq[k];
-        if (v == -HUGE_VAL) continue;  // a leader
+      for (int32_t from = lo; from < hi; from += SelectBlock) {
+        const int32_t to = std::min(hi, from + SelectBlock);
+        double most = -HUGE_VAL;
         if (update) {
-          const double d = Square(xy + 2 * k, newest);
-          if (d < v) sq[k] = v = d;
+          for (int32_t k = from; k < to; ++k) {
+            // A leader's -HUGE_VAL stays: no square is smaller.
+            const double v = std::min(sq[k], Square(xy + 2 * k, newest));
+            sq[k] = v;
+            most = std::max(most, v);
+          }
+        } else {
+          for (int32_t k = from; k < to; ++k) most = std::max(most, sq[k]);
         }
-        if (v < floor) continue;
-        if (v > top) {
-          top = v;
+        if (most == -HUGE_VAL) continue;  // leaders only
+        if (most > top) {
+          top = most;
           floor = threshold(top);
           std::size_t kept = 0;
           for (const int32_t j : near)
             if (sq[j] >= floor) near[kept++] = j;
           near.resize(kept);
         }
-        if (full) continue;
-        if (near.size() == NearCap) {
-          full = true;
-          near.clear();
-          continue;
+        if (full || most < floor) continue;
+        for (int32_t k = from; k < to; ++k) {
+          if (!(sq[k] >= floor) || sq[k] == -HUGE_VAL) continue;
+          if (near.size() == NearCap) {
+            full = true;
+            near.clear();
+            break;
+          }
+          near.push_back(k);
         }
-        near.push_back(k);
       }
       chunkTop[chunk] = top;
       chunkFull[chunk] = full;
@@ -219,6 +237,13 @@ void StreamSegment(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
     bool bad = false;
     for (int32_t p = lo; p < hi; ++p) {
       const int32_t v = rp[p];
+      // After the first split the route visits Nodes in no order the
+      // hardware can guess; a node's X and Y may straddle two lines.
+      if (p + 16 < hi && rp[p + 16] >= 0) {
+        const char* const ahead = reinterpret_cast<const char*>(&Nodes[rp[p + 16]]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 2 * sizeof(Extended) - 1);
+      }
       if (v == -1) {
         xy[2 * p] = xy[2 * p + 1] = 0;
         continue;

@@ -86,6 +86,37 @@ int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, cons
   return bestIndex;
 }
 
+// atan on [0, 1] by the odd polynomial of Abramowitz and Stegun 4.4.49,
+// error at most 2e-8 (1.4e-8 measured on a 2e7-step grid).
+double AtanUnit(double x) {
+  const double x2 = x * x;
+  return x *
+         (1 +
+          x2 * (-0.3333314528 +
+                x2 * (0.1999355085 +
+                      x2 * (-0.1420889944 +
+                            x2 * (0.1065626393 +
+                                  x2 * (-0.0752896400 +
+                                        x2 * (0.0429096138 + x2 * (-0.0161657367 + x2 * 0.0028662257))))))));
+}
+
+constexpr double Pi = 3.141592653589793;
+// What the filter allows for AngleFrom's error: fifty times its polynomial's.
+constexpr double AngleSlack = 1e-6;
+
+// atan2(s, c) for s >= 0 within AngleSlack (plus a few u from the quotient
+// and the sums), without libm's atan2, which cost a tenth of a large solve.
+double AngleFrom(double s, double c) {
+  const double ac = std::fabs(c);
+  if (s == 0 && ac == 0) return 0;
+  if (s <= ac) {
+    const double t = AtanUnit(s / ac);
+    return c > 0 ? t : Pi - t;
+  }
+  const double t = AtanUnit(ac / s);
+  return c > 0 ? Pi / 2 - t : Pi / 2 + t;
+}
+
 // Whether the angle ratio of a node v nearest inner leader b sends it
 // before b (1: right > left in SplitSegment) or after (0), decided in
 // double, with a and c the leaders on either side; -1 when the double
@@ -96,7 +127,8 @@ int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, cons
 //
 // A difference vector of length L off by e in each coordinate turns by at
 // most asin(e sqrt 2 / L) < 2.2 e / L while L > 2^20 e. The double angle
-// atan2(|cross|, dot) is within a few u of the angle of its vectors, and the
+// AngleFrom(|cross|, dot) is within AngleSlack plus a few u of the angle of
+// its vectors (AngleSlack is added to both bounds below), and the
 // extended AngleAt (acos through 1 - c^2) loses about 2^-63 / sin of the
 // angle, both far inside the 1e-13 radian allowance for angles kept away
 // from 0 and pi by 1e-3. Lengths are off by 1.5 e plus a few u relative.
@@ -110,11 +142,13 @@ int32_t BeforeFiltered(const double* p, const double* a, const double* b, const 
   const double lc = std::sqrt(cx * cx + cy * cy);
   const double least = 0x1p20 * e;
   if (!(la > least && lb > least && lc > least)) return -1;
-  const double t1 = std::atan2(std::fabs(ax * by - ay * bx), ax * bx + ay * by);
-  const double t2 = std::atan2(std::fabs(bx * cy - by * cx), bx * cx + by * cy);
-  constexpr double Edge = 1e-3, Pi = 3.141592653589793;
+  const double t1 = AngleFrom(std::fabs(ax * by - ay * bx), ax * bx + ay * by);
+  const double t2 = AngleFrom(std::fabs(bx * cy - by * cx), bx * cx + by * cy);
+  // The edge is widened by AngleSlack so that the true angles keep 1e-3 away.
+  constexpr double Edge = 1e-3 + AngleSlack;
   if (!(t1 >= Edge && t1 <= Pi - Edge && t2 >= Edge && t2 <= Pi - Edge)) return -1;
-  const double e1 = 2.2 * e * (1 / la + 1 / lb) + 1e-13, e2 = 2.2 * e * (1 / lb + 1 / lc) + 1e-13;
+  const double e1 = 2.2 * e * (1 / la + 1 / lb) + 1e-13 + AngleSlack;
+  const double e2 = 2.2 * e * (1 / lb + 1 / lc) + 1e-13 + AngleSlack;
   if (!(e1 < 0.5 * t1 && e2 < 0.5 * t2)) return -1;
   const double ea = 1.5 * e + la * 1e-14, ec = 1.5 * e + lc * 1e-14;
   // left = Distance(v, a) / angle(a, v, b), right = Distance(v, c) / angle(b, v, c).
@@ -163,7 +197,8 @@ void AssignGaps(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
         bucket[i] = -1;
         continue;
       }
-      if (i + 16 < hi && rp[i + 16] >= 0) __builtin_prefetch(&Nodes[rp[i + 16]]);
+      // The filtered path reads Nodes only for the rare close calls.
+      if (!filtered && i + 16 < hi && rp[i + 16] >= 0) __builtin_prefetch(&Nodes[rp[i + 16]]);
       // Only infinite distances (coordinates near the top of the extended
       // range) leave no nearest leader; such a node stays with the first
       // leader rather than being lost.

@@ -49,7 +49,16 @@ Extended AngleAt(Extended AX, Extended AY, Extended VX, Extended VY, Extended BX
 Extended RouteLength(const inar& route) {
   UseExtendedPrecision();
   Extended total = 0;
-  for (size_t i = 0; i + 1 < route.size(); ++i) total += Distance(route[i], route[i + 1]);
+  // Node numbers along a route follow no order the hardware can guess, so
+  // the nodes a few steps on are fetched early (X and Y may straddle lines).
+  for (size_t i = 0; i + 1 < route.size(); ++i) {
+    if (i + 16 < route.size() && route[i + 16] >= 0) {
+      const char* const ahead = reinterpret_cast<const char*>(&Nodes[route[i + 16]]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 2 * sizeof(Extended) - 1);
+    }
+    total += Distance(route[i], route[i + 1]);
+  }
   return total;
 }
 
