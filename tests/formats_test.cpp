@@ -14,6 +14,7 @@
 
 #include "nodes/Errors.h"
 #include "formats/Formats.h"
+#include "tests/TspErrorText.h"
 #include "formats/Printable.h"
 
 // The largest single allocation since a test reset it: what shows that a
@@ -32,16 +33,6 @@ namespace {
 
 std::string Header(const std::string& dimension = "3", const std::string& type = "EUC_2D") {
   return "NAME : t3\nTYPE : TSP\nDIMENSION : " + dimension + "\nEDGE_WEIGHT_TYPE : " + type + "\n";
-}
-
-std::string ReadError(const std::string& text) {
-  try {
-    ParseTspText(text);
-  } catch (const NorrevikError& e) {
-    EXPECT_EQ(e.Kind, ErrorKind::Convert);
-    return e.what();
-  }
-  return "(no error)";
 }
 
 TEST(TspReader, ReadsNodesInIdOrderWhateverTheLayout) {
@@ -113,7 +104,7 @@ TEST(TspReader, RefusesWhatItCannotSolveWithTheLineThatSaysSo) {
       // A field is escaped once: the backslash shown as \\, not \\\\.
       {Header() + section + "1 0 0\n2 0.5\\x 0\n3 1 1\n", "line 7: x '0.5\\\\x' is not a number"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadError(c.Text), c.Message) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(TspError(c.Text), c.Message) << c.Text;
 }
 
 TEST(TspReader, TheLargestCoordinatesGiveFiniteLengths) {
@@ -132,7 +123,7 @@ TEST(TspReader, DimensionReservesNothing) {
   const std::string text =
       Header("1000000") + "NODE_COORD_SECTION\n1 0 0\n2 1 1\n3 2 2\n" + std::string(6000000, '\n');
   LargestAllocation = 0;
-  EXPECT_EQ(ReadError(text), "the file ends after 3 of 1000000 nodes (DIMENSION)");
+  EXPECT_EQ(TspError(text), "the file ends after 3 of 1000000 nodes (DIMENSION)");
   EXPECT_LT(LargestAllocation, std::size_t(1) << 16);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/Formats.h"
+#include "tests/TspErrorText.h"
 #include "formats/TspReader.h"
 #include "nodes/Pixels.h"
 #include "picture/Picture.h"
@@ -19,16 +20,6 @@
 extern std::size_t LargestAllocation;
 
 namespace {
-
-std::string TspError(const std::string& text) {
-  try {
-    ParseTspText(text);
-  } catch (const NorrevikError& e) {
-    EXPECT_EQ(e.Kind, ErrorKind::Convert);
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // The 14 cities of the library's classic GEO file, with its header as
 // published: EDGE_WEIGHT_FORMAT and DISPLAY_DATA_TYPE among the entries.
