@@ -2,6 +2,8 @@
 //   --table [--runs R] [--timeout S] [--no-plain] [--no-single] ROW...   the rows, each run
 //       in a fresh process of this program (--run, --plain) so that the
 //       peak resident size printed for a row belongs to that row alone
+//   --write-board N SEED FILE   the drilling board of GenerateBoard as a .tsp
+//       (scripts/bench --closed-board runs norrevik-route on it)
 //   --smoke   a few small sets, fast solver against the plain one in-process,
 //             in seconds; exits 1 when a route differs
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "bench/Cases.h"
+#include "bench/Clustered.h"
 #include "bench/Measure.h"
 #include "bench/Peer.h"
 #include "tests/oracle/PlainSolver.h"
@@ -89,7 +92,8 @@ int Usage() {
                "  --table [--runs R] [--timeout S] [--no-plain] [--no-single] ROW...\n"
                "  --smoke                 small sets against the plain solver, in seconds\n"
                "  --run ROW --threads T [--base-length]   one measured run (key=value line)\n"
-               "  --plain ROW             one run of the plain solver (key=value line)\n");
+               "  --plain ROW             one run of the plain solver (key=value line)\n"
+               "  --write-board N SEED FILE   a drilling board as a TSPLIB EUC_2D file\n");
   return 2;
 }
 
@@ -132,6 +136,13 @@ int main(int argc, char** argv) {
     int threads = 0;
     if (!c || !Int(args[3], 1, threads) || (args.size() == 5 && args[4] != "--base-length")) return Usage();
     return MeasureRun(*c, threads, args.size() == 5);
+  }
+  if (command == "--write-board" && args.size() == 4) {
+    int n = 0, seed = 0;
+    if (!Int(args[1], 1, n) || !Int(args[2], 0, seed)) return Usage();
+    if (WriteBoardTsp(args[3], n, static_cast<uint32_t>(seed))) return 0;
+    std::fprintf(stderr, "norrevik-bench: cannot write %s\n", args[3].c_str());
+    return 1;
   }
   if (command == "--plain" && args.size() == 2) {
     const Case* c = FindCase(args[1]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "nodes/Generate.h"
 #include "nodes/Pixels.h"
@@ -86,6 +87,20 @@ std::vector<TNode> GenerateBoard(int32_t n, uint32_t seed) {
       }
   }
   return nodes;
+}
+
+bool WriteBoardTsp(const std::string& path, int32_t n, uint32_t seed) {
+  const std::vector<TNode> nodes = GenerateBoard(n, seed);
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "NAME : board%d-%u\nCOMMENT : norrevik-bench drilling-board stand-in\n", n, seed);
+  std::fprintf(f, "TYPE : TSP\nDIMENSION : %d\nEDGE_WEIGHT_TYPE : EUC_2D\nNODE_COORD_SECTION\n", n);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    std::fprintf(f, "%zu %lld %lld\n", i + 1, std::llround(nodes[i].X * 20000.0L),
+                 std::llround(nodes[i].Y * 20000.0L));
+  std::fprintf(f, "EOF\n");
+  const bool written = !std::ferror(f);
+  return std::fclose(f) == 0 && written;
 }
 
 std::vector<TNode> GenerateMixedScale(int32_t n, uint32_t seed) {
