@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/route/Input.h"
+#include "app/route/Lengths.h"
 #include "app/route/Progress.h"
 #include "app/route/TestPause.h"
 #include "improve/MatrixRoute.h"
@@ -80,14 +81,6 @@ bool SolveLoaded(const RouteOptions& options, const RouteEnds& ends, double& sol
   }
   solveSeconds = static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency);
   return !SolveError;
-}
-
-// One edge's length in the metric the route is judged in.
-double EdgeIn(EdgeMetric metric, int32_t a, int32_t b) {
-  if (RouteMatrix) return RouteMatrix->At(a, b);
-  if (metric == EdgeMetric::Euclidean) return static_cast<double>(Distance(a, b));
-  return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
-                        static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
 }
 
 }  // namespace

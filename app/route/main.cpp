@@ -1,7 +1,6 @@
 // norrevik-route FILE K [options]: solves a node file or a .tsp file from the
 // command line, optionally improves the route, prints its length and then
 // the route, one node index a line; the solve time goes to stderr.
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,18 +17,17 @@
 #include "NorrevikVersion.h"
 #include "app/route/Ends.h"
 #include "app/route/ExitCodes.h"
+#include "app/route/Improvement.h"
 #include "app/route/Input.h"
+#include "app/route/Lengths.h"
 #include "app/route/Options.h"
 #include "app/route/Outputs.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
 #include "app/route/Start.h"
 #include "app/route/Summary.h"
-#include "app/route/TestPause.h"
 #include "formats/Formats.h"
 #include "formats/Printable.h"
-#include "improve/Improve.h"
-#include "improve/MatrixImprove.h"
 #include "improve/Metric.h"
 #include "nodes/Errors.h"
 #include "picture/Picture.h"
@@ -47,133 +45,6 @@ int Fail(const std::string& message, int code) {
 }
 
 std::string ShownPath(const std::string& path) { return PrintablePath(path); }
-
-// Route's kind and lengths: exact as the solve totals it, so that an
-// improved and a plain route compare on the same measure, and in the .tsp
-// file's metric, which the library's published lengths use.
-RouteLengths MeasureRoute(bool closed, EdgeMetric metric) {
-  RouteLengths lengths;
-  lengths.Closed = closed;
-  if (RouteMatrix) {
-    lengths.MatrixOnly = true;
-    lengths.MetricName = "EXPLICIT";
-    lengths.InMetric = static_cast<double>(MatrixRouteLength(*RouteMatrix, Route, closed));
-    lengths.Exact = static_cast<Extended>(lengths.InMetric);
-    return lengths;
-  }
-  lengths.Exact = RouteLengthIn(EdgeMetric::Euclidean, Route, closed);
-  if (metric != EdgeMetric::Euclidean) {
-    lengths.MetricName = MetricName(metric);
-    lengths.InMetric = static_cast<double>(RouteLengthIn(metric, Route, closed));
-  }
-  return lengths;
-}
-
-// Seconds kept back from a time limit for measuring and writing the route:
-// a rough bound of what printing it and writing each file asked for takes.
-double WritingReserve(const RouteOptions& options) {
-  const int outputs = 1 + !options.TourPath.empty() + !options.SvgPath.empty() + !options.PicturePath.empty();
-  // The improver's own wrap-up (the exact lengths of both routes) counts
-  // as one more output.
-  return 0.1 + 4e-7 * (outputs + 1) * static_cast<double>(NodeCount);
-}
-
-// --optimum: the improver is stopped through its stop flag, set from its
-// progress report (at most a tenth of a second late) once the length
-// reaches the optimum, or once the first Ctrl+C set the signal's flag.
-std::atomic<bool> ImproveStop{false};
-std::atomic<bool> OptimumReached{false};
-double OptimumTarget = -1;
-
-void ImproveProgress(double elapsed, double length) {
-  ShowImproveProgress(elapsed, length);
-  if (length <= OptimumTarget) OptimumReached.store(true);
-  if (OptimumReached.load() || StopFlag()->load()) ImproveStop.store(true);
-}
-
-// What the improvement did, for the summary.
-struct ImproveReport {
-  double Seconds = -1;               // -1: not improved
-  std::string Why = "not improved";  // why it stopped: kicks, time, optimum, interrupted, local optimum
-  int64_t Kicks = -1;                // perturbations done, when known (-1: cut short by time or a stop)
-  double StartLength = 0;            // in the file's metric
-};
-
-// Improves Route as the options ask, within what the time limit leaves
-// after `left` seconds, as a closed tour when `closed`; sets note to what
-// the limit did, if anything.
-ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric metric, double left,
-                            std::string& note) {
-  ImproveReport report;
-  ImproveOptions improve;
-  improve.Seed = options.Seed;
-  improve.Threads = options.Threads;
-  improve.Metric = metric;
-  improve.Closed = closed;
-  const bool limited = options.TimeLimit >= 0;
-  const RouteLengths before = MeasureRoute(closed, metric);
-  report.StartLength = before.MetricName ? before.InMetric : static_cast<double>(before.Exact);
-  if (limited && left <= 0) {
-    note = "the solve used it up; the route is not improved";
-    return report;
-  }
-  if (options.Optimum >= 0 && report.StartLength <= options.Optimum) {
-    report.Why = "optimum";
-    return report;
-  }
-  int64_t count = options.Kicks;
-  if (count < 0 && options.ImproveSeconds < 0) {
-    // Neither a time nor a count: a count that grows with the route, so
-    // that the result does not depend on the machine's speed.
-    count = RouteMatrix ? MatrixDefaultKicks(NodeCount) : DefaultKicks(NodeCount);
-  }
-  if (count >= 0) {
-    improve.Kicks = count;
-    if (limited) improve.Seconds = left;
-  } else if (options.ImproveSeconds == 0) {
-    // Seconds 0 is the local search alone, without a clock; a count of no
-    // perturbations keeps it that and lets the limit cut it short.
-    if (limited) {
-      count = improve.Kicks = 0;
-      improve.Seconds = left;
-    }
-  } else if (limited && left < options.ImproveSeconds) {
-    improve.Seconds = left;
-    char text[120];
-    std::snprintf(text, sizeof text, "it left the improvement %.3f of its %g s", left,
-                  options.ImproveSeconds);
-    note = text;
-  } else {
-    improve.Seconds = options.ImproveSeconds;
-  }
-  improve.Progress = ShowImproveProgress;
-  improve.Stop = StopFlag();
-  if (options.Optimum >= 0) {
-    OptimumTarget = options.Optimum;
-    improve.Progress = ImproveProgress;
-    improve.Stop = &ImproveStop;
-  }
-  ShowImproveProgress(0, report.StartLength);
-  TestPause("improve", "before the improvement");
-  const SteadyClock::time_point start = SteadyClock::now();
-  const ImproveOutcome outcome =
-      RouteMatrix ? ImproveMatrixRoute(Route, *RouteMatrix, improve) : ImproveRoute(Route, improve);
-  report.Seconds = SecondsSince(start);
-  if (outcome == ImproveOutcome::TimeUp)
-    note = count > 0 ? "it stopped the improvement before its " + std::to_string(count) +
-                           " perturbations; another run may give another route"
-                     : "it stopped the improvement's local search";
-  if (outcome == ImproveOutcome::Stopped)
-    report.Why = OptimumReached.load() ? "optimum" : "interrupted";
-  else if (outcome == ImproveOutcome::TimeUp || (count < 0 && options.ImproveSeconds > 0))
-    report.Why = "time";
-  else if (count > 0)
-    report.Why = "kicks";
-  else
-    report.Why = "local optimum";
-  if (report.Why == "kicks" || report.Why == "local optimum") report.Kicks = count < 0 ? 0 : count;
-  return report;
-}
 
 // The picture as the window shows it after a solve, as BMP bytes.
 std::string PictureBytes(bool tsp, const std::vector<TNode>& picture) {
