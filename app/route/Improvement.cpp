@@ -1,6 +1,5 @@
 #include "app/route/Improvement.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "app/route/Input.h"
@@ -12,23 +11,6 @@
 #include "improve/MatrixImprove.h"
 #include "solver/Clock.h"
 #include "solver/Unit1.h"
-
-namespace {
-
-// --optimum: the improver is stopped through its stop flag, set from its
-// progress report (at most a tenth of a second late) once the length
-// reaches the optimum, or once the first Ctrl+C set the signal's flag.
-std::atomic<bool> ImproveStop{false};
-std::atomic<bool> OptimumReached{false};
-double OptimumTarget = -1;
-
-void ImproveProgress(double elapsed, double length) {
-  ShowImproveProgress(elapsed, length);
-  if (length <= OptimumTarget) OptimumReached.store(true);
-  if (OptimumReached.load() || StopFlag()->load()) ImproveStop.store(true);
-}
-
-}  // namespace
 
 double WritingReserve(const RouteOptions& options) {
   const int outputs = 1 + !options.TourPath.empty() + !options.SvgPath.empty() + !options.PicturePath.empty();
@@ -83,11 +65,9 @@ ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric
   }
   improve.Progress = ShowImproveProgress;
   improve.Stop = StopFlag();
-  if (options.Optimum >= 0) {
-    OptimumTarget = options.Optimum;
-    improve.Progress = ImproveProgress;
-    improve.Stop = &ImproveStop;
-  }
+  // --optimum 0 is reached only by a route of length 0, which the check
+  // above has taken.
+  if (options.Optimum > 0) improve.TargetLength = options.Optimum;
   ShowImproveProgress(0, report.StartLength);
   TestPause("improve", "before the improvement");
   const SteadyClock::time_point start = SteadyClock::now();
@@ -98,8 +78,9 @@ ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric
     note = count > 0 ? "it stopped the improvement before its " + std::to_string(count) +
                            " perturbations; another run may give another route"
                      : "it stopped the improvement's local search";
+  // Stopped: by the first Ctrl+C, else by the target length.
   if (outcome == ImproveOutcome::Stopped)
-    report.Why = OptimumReached.load() ? "optimum" : "interrupted";
+    report.Why = StopFlag()->load() ? "interrupted" : "optimum";
   else if (outcome == ImproveOutcome::TimeUp || (count < 0 && options.ImproveSeconds > 0))
     report.Why = "time";
   else if (count > 0)
