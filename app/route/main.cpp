@@ -100,7 +100,6 @@ bool PrintRoute(const RouteLengths& lengths, bool withRoute) {
   return std::fflush(stdout) == 0;
 }
 
-
 // One run of the tool: read, solve, improve, write, print.
 int RunTool(int argc, char** argv) {
   RouteOptions options;
