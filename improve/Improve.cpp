@@ -108,6 +108,10 @@ struct TRound {
   Extended Change = 0;  // summed change of length, for progress
   bool TimeUp = false, Stopped = false;
   std::exception_ptr Error;
+  // With a target length: set by the reporting thread once the route is
+  // that short or options.Stop is set, and polled by the stretches instead.
+  std::atomic<bool>* Halt = nullptr;
+  const std::atomic<bool>* StretchStop() const { return Halt ? Halt : Options->Stop; }
 };
 
 void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path) {
@@ -118,7 +122,7 @@ void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path
   o.Seed = s.Seed;
   o.Kicks = s.Kicks;
   o.Metric = options.Metric;
-  o.Stop = options.Stop;
+  o.Stop = round.StretchStop();
   o.Threads = 1;
   {
     std::lock_guard<std::mutex> guard(round.Lock);
@@ -149,7 +153,7 @@ void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path
   }
   path.resize(static_cast<size_t>(s.Edges) + 1);
   for (int32_t i = 0; i <= s.Edges; ++i) path[i] = route[(s.Start + i) % n];
-  const bool measure = options.Progress != nullptr;
+  const bool measure = options.Progress != nullptr || round.Halt != nullptr;
   const Extended before = measure ? RouteLengthIn(options.Metric, path, false) : 0;
   const ImproveOutcome outcome = ImprovePath(path, o);
   const Extended after = measure ? RouteLengthIn(options.Metric, path, false) : 0;
@@ -171,7 +175,7 @@ void Work(TRound& round) {
     bool skip;
     {
       std::lock_guard<std::mutex> guard(round.Lock);
-      skip = round.Error || round.Stopped || (round.Options->Stop && round.Options->Stop->load());
+      skip = round.Error || round.Stopped || (round.StretchStop() && round.StretchStop()->load());
       if (skip) round.Stopped = round.Stopped || !round.Error;
     }
     if (!skip) {
@@ -205,6 +209,9 @@ void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
       round.Done.wait_for(lock, std::chrono::milliseconds(100));
       if (options.Progress && round.Finished < round.Stretches.size())
         options.Progress(SecondsSince(start), static_cast<double>(baseLength + round.Change));
+      if (round.Halt && (static_cast<double>(baseLength + round.Change) <= options.TargetLength ||
+                         (options.Stop && options.Stop->load())))
+        round.Halt->store(true);
     }
   });
   if (round.Error) std::rethrow_exception(round.Error);
@@ -270,6 +277,9 @@ ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& opt
 
 ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& options) {
   const SteadyClock::time_point start = SteadyClock::now();
+  if (options.TargetLength > 0 &&
+      RouteLengthIn(options.Metric, route, options.Closed) <= static_cast<Extended>(options.TargetLength))
+    return ImproveOutcome::Stopped;
   const int64_t n = static_cast<int64_t>(route.size());
   const int64_t edges = std::max<int64_t>(options.Closed ? n : n - 1, 0);
   const int32_t threads = ThreadsFor(options.Threads);
@@ -291,11 +301,13 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   ImproveOutcome outcome = ImproveOutcome::Finished;
   Extended length = inputLength;
   int32_t sharesDone = 0;
+  std::atomic<bool> halt{false};
   for (int32_t r = 0; r < Rounds && outcome != ImproveOutcome::Stopped; ++r) {
     const int32_t roundShares = r == 0 ? FirstRoundShares : 1;
     TRound round;
     round.Route = &route;
     round.Options = &options;
+    if (options.TargetLength > 0) round.Halt = &halt;
     round.Stretches = CutRoute(n, options.Closed, count, r);
     round.Threads = std::min<int32_t>(threads, static_cast<int32_t>(round.Stretches.size()));
     round.Timed = timed;

@@ -29,6 +29,10 @@ struct ImproveOptions {
   // Set, from a signal handler say, to stop at the next safe point with the
   // best route so far.
   const std::atomic<bool>* Stop = nullptr;
+  // > 0: stop once the route is this short or shorter in Metric (a closed
+  // tour's with its closing edge), as Stop would; a route that already is
+  // comes back as it was. Checked where Stop is.
+  double TargetLength = 0;
   // Threads for a long route (0: one per core). The route is cut into
   // stretches the same way whatever the count, so a run by kicks gives the
   // same route on any number of threads.
@@ -42,7 +46,8 @@ struct ImproveOptions {
   bool WholeLocalSearch = false;
 };
 
-// How a run ended: it did all it meant to, its time ran out, or Stop cut it.
+// How a run ended: it did all it meant to, its time ran out, or Stop (or
+// TargetLength) cut it.
 enum class ImproveOutcome { Finished, TimeUp, Stopped };
 
 // Shortens route (a permutation of node indices into Nodes[0..NodeCount)) with

@@ -70,6 +70,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   control.Kicks = options.Kicks;
   control.Seed = options.Seed;
   control.Stop = options.Stop;
+  control.TargetLength = options.TargetLength;
   control.Progress = options.Progress;
 
   TImproveData data;

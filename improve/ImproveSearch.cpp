@@ -138,7 +138,8 @@ class TSearch {
 
   // True when the run must end now; reports progress when due.
   bool Due() {
-    if (Control.Stop && Control.Stop->load(std::memory_order_relaxed)) {
+    if ((Control.Stop && Control.Stop->load(std::memory_order_relaxed)) ||
+        (Control.TargetLength > 0 && Length * Control.Scale <= Control.TargetLength)) {
       Cut = ImproveOutcome::Stopped;
       return true;
     }

@@ -214,6 +214,10 @@ class MatrixSearch {
 ImproveOutcome ImproveMatrixRoute(std::vector<int32_t>& route, const EdgeMatrix& matrix,
                                   const ImproveOptions& options) {
   const SteadyClock::time_point start = SteadyClock::now();
+  const auto reached = [&options](int64_t length) {
+    return options.TargetLength > 0 && static_cast<double>(length) <= options.TargetLength;
+  };
+  if (reached(MatrixRouteLength(matrix, route, options.Closed))) return ImproveOutcome::Stopped;
   if (route.size() < 4) return ImproveOutcome::Finished;
   const int32_t first = route.front();
   MatrixSearch search(matrix, route, options.Closed);
@@ -230,7 +234,7 @@ ImproveOutcome ImproveMatrixRoute(std::vector<int32_t>& route, const EdgeMatrix&
   uint64_t state = SplitMix(options.Seed);
   double nextReport = 0.1;
   for (int64_t kick = 0; byCount ? kick < options.Kicks : timed; ++kick) {
-    if (stopped()) {
+    if (stopped() || reached(bestLength - open)) {
       outcome = ImproveOutcome::Stopped;
       break;
     }

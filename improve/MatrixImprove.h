@@ -12,9 +12,9 @@
 
 // Shortens route (a permutation of 0 .. matrix.Count-1) in the matrix's
 // lengths, with route.front() and route.back() fixed (only route.front()
-// when options.Closed). Reads Seconds, Kicks, Seed, Closed, Progress and
-// Stop of options as ImproveRoute does; Kicks < 0 with Seconds 0 is the
-// local search alone. Never longer than the input.
+// when options.Closed). Reads Seconds, Kicks, Seed, Closed, Progress, Stop
+// and TargetLength of options as ImproveRoute does; Kicks < 0 with Seconds
+// 0 is the local search alone. Never longer than the input.
 ImproveOutcome ImproveMatrixRoute(std::vector<int32_t>& route, const EdgeMatrix& matrix,
                                   const ImproveOptions& options);
 

@@ -52,6 +52,7 @@ struct TImproveControl {
   int64_t Kicks = -1;             // >= 0: exactly this many perturbations
   uint64_t Seed = 1;
   const std::atomic<bool>* Stop = nullptr;
+  double TargetLength = 0;  // > 0: the run ends once Length * Scale is this short
   void (*Progress)(double elapsed, double length) = nullptr;
   double Scale = 1;  // progress lengths are the search's lengths times this
 };

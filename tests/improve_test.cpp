@@ -15,6 +15,7 @@
 
 #include "improve/Improve.h"
 #include "improve/ImprovePath.h"
+#include "improve/MatrixImprove.h"
 #include "improve/Metric.h"
 #include "solver/Threads.h"
 #include "solver/Unit1.h"
@@ -637,6 +638,71 @@ TEST(ImproveStretchesTest, ProgressReportsFinalLengthOfCutRoute) {
   ImproveRoute(route, options);
   EXPECT_GE(Reports, 1);
   EXPECT_NEAR(LastReported, static_cast<double>(Length(route)), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// TargetLength, on one path, on a route cut into stretches and in the
+// matrix improver, open and closed: a route already that short comes back
+// as it was, Stopped; a target reached part-way stops the run there (a run
+// by a count that ends Stopped, not Finished) no longer than the target;
+// one never reached (far below any route) changes nothing: the same route
+// and outcome as without it.
+TEST(ImproveTargetTest, TargetStopsTheRunOnceReachedAndOtherwiseChangesNothing) {
+  Load(RandomPoints(3000, 53));
+  const std::vector<int32_t> input = StripRoute(NodeCount, 6);
+  EdgeMatrix matrix;
+  matrix.Count = NodeCount;
+  matrix.Weights.resize(MatrixEntries(NodeCount));
+  for (int32_t i = 1; i < NodeCount; ++i)
+    for (int32_t j = 0; j < i; ++j)
+      matrix.Weights[EdgeMatrix::Slot(i, j)] = static_cast<int32_t>(std::lround(Distance(i, j) * 100000));
+  struct Way {
+    std::string Name;
+    bool Closed;
+    int32_t StretchNodes;  // 0: one path
+    bool Matrix;
+  };
+  const std::vector<Way> ways = {
+      {"path", false, 0, false},         {"closed path", true, 0, false}, {"cut route", false, 400, false},
+      {"cut closed tour", true, 400, false}, {"matrix", false, 0, true},     {"matrix closed", true, 0, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.Name);
+    const auto run = [&way, &matrix](std::vector<int32_t>& route, int64_t kicks, double target) {
+      ImproveOptions options;
+      options.Kicks = kicks;
+      options.Seed = 5;
+      options.Threads = 2;
+      options.Closed = way.Closed;
+      options.StretchNodes = way.StretchNodes;
+      options.TargetLength = target;
+      return way.Matrix ? ImproveMatrixRoute(route, matrix, options) : ImproveRoute(route, options);
+    };
+    const auto length = [&way, &matrix](const std::vector<int32_t>& route) {
+      return way.Matrix ? static_cast<double>(MatrixRouteLength(matrix, route, way.Closed))
+                        : static_cast<double>(TourLength(route, way.Closed));
+    };
+    std::vector<int32_t> plain = input;
+    const ImproveOutcome plainOutcome = run(plain, 300, 0);
+    ASSERT_LT(length(plain), length(input));
+
+    std::vector<int32_t> unreached = input;
+    EXPECT_EQ(run(unreached, 300, 1e-9), plainOutcome);
+    EXPECT_EQ(unreached, plain) << "a target never reached changed the route";
+
+    std::vector<int32_t> already = input;
+    EXPECT_EQ(run(already, 300, length(input) * 1.001), ImproveOutcome::Stopped);
+    EXPECT_EQ(already, input);
+
+    const double target = (length(input) + length(plain)) / 2;
+    std::vector<int32_t> reached = input;
+    EXPECT_EQ(run(reached, 20000, target), ImproveOutcome::Stopped);
+    ExpectValid(reached, input, way.Closed);
+    EXPECT_LE(length(reached), target * (1 + 1e-12));
+  }
 }
 
 }  // namespace

@@ -120,23 +120,42 @@ void Draw(const std::string& text) {
   Drawing.store(false);
 }
 
+// Blocks every signal on the calling thread while it lives, then puts the
+// thread's mask back: a handler waits for a draw to end, so it must never
+// run on a thread that draws, in the middle of it. A thread started
+// meanwhile keeps the full mask. (On Windows a console handler runs on a
+// thread of its own, and there is nothing to block.)
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+#ifndef _WIN32
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &Old);
+#endif
+  }
+  ~SignalsBlocked() {
+#ifndef _WIN32
+    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+#endif
+  }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t Old;
+#endif
+};
+
 // A report's draw, without a ticker, under StateLock.
 void DrawFromReport() {
   const SteadyClock::time_point now = SteadyClock::now();
   if (now - Start < FirstDraw || now - LastDraw < TickPeriod) return;
   LastDraw = now;
   const std::string text = LineText(State, SecondsSince(Start));
-#ifndef _WIN32
-  // A signal handler waits for a draw to end: it must not run on the
-  // thread that draws, in the middle of it.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const SignalsBlocked blocked;
   Draw(text);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-#else
-  Draw(text);
-#endif
 }
 
 void Tick() {
@@ -171,13 +190,8 @@ void StartProgress(bool quiet) {
   Stopping = false;
   LastDraw = Start - TickPeriod;
   Silenced.store(false);
-#ifndef _WIN32
-  // The ticker takes no signals: a handler that waits for its write to end
-  // must never run on it.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-#endif
+  // The ticker takes no signals: it starts with them all blocked.
+  const SignalsBlocked blocked;
   try {
     if (RefuseThreadStart && RefuseThreadStart())
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
@@ -190,9 +204,6 @@ void StartProgress(bool quiet) {
   } catch (const std::bad_alloc&) {
     ReportsDraw.store(true);
   }
-#ifndef _WIN32
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-#endif
 }
 
 void ShowSolveProgress(int32_t pass, int64_t settled, int64_t total) {

@@ -1,15 +1,11 @@
 // norrevik-route FILE K [options]: solves a node file or a .tsp file from the
 // command line, optionally improves the route, prints its length and then
 // the route, one node index a line; the solve time goes to stderr.
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -21,23 +17,19 @@
 #include "NorrevikVersion.h"
 #include "app/route/Ends.h"
 #include "app/route/ExitCodes.h"
+#include "app/route/Improvement.h"
+#include "app/route/Input.h"
+#include "app/route/Lengths.h"
 #include "app/route/Options.h"
 #include "app/route/Outputs.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
+#include "app/route/Start.h"
 #include "app/route/Summary.h"
-#include "app/route/TestPause.h"
 #include "formats/Formats.h"
 #include "formats/Printable.h"
-#include "formats/TourReader.h"
-#include "improve/MatrixImprove.h"
-#include "improve/MatrixRoute.h"
-#include "improve/Improve.h"
 #include "improve/Metric.h"
 #include "nodes/Errors.h"
-#include "nodes/FileIO.h"
-#include "nodes/NodeFile.h"
-#include "nodes/NodeText.h"
 #include "picture/Picture.h"
 #include "solver/Clock.h"
 #include "solver/Settings.h"
@@ -53,312 +45,6 @@ int Fail(const std::string& message, int code) {
 }
 
 std::string ShownPath(const std::string& path) { return PrintablePath(path); }
-
-bool HasTspExtension(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos) return false;
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext == ".tsp";
-}
-
-// Reads into buffer until it holds at least want bytes or the file ends: a
-// pipe gives what its writer has written so far, maybe a byte at a time.
-std::size_t ReadAtLeast(FileReader& file, std::vector<char>& buffer, std::size_t want) {
-  std::size_t got = 0;
-  while (got < want) {
-    const std::size_t more = file.Read(buffer.data() + got, buffer.size() - got);
-    if (more == 0) break;
-    got += more;
-  }
-  return got;
-}
-
-// What a file error on the input means, in the words of this tool.
-std::string InputFileProblem(const std::string& path, const NorrevikError& e) {
-  if (path == "-") return std::string("standard input: ") + e.what();
-  const PathFacts facts = ExaminePath(path);
-  if (facts.Kind == PathKind::Directory) return "is a directory";
-  if (facts.Fault != PathFault::None) return FaultText(facts.Fault);
-  if (e.Code == FileErrorCode::FileNotFound) return "no such file";
-  if (e.Code == FileErrorCode::AccessDenied) return "cannot read: permission denied";
-  return e.what();
-}
-
-// The file's name without folder and extension: the TOUR file's NAME when
-// the input has none of its own.
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-// What LoadInput read.
-struct LoadedInput {
-  std::vector<TNode> Nodes;
-  bool Tsp = false;  // a .tsp file, else a node file
-  std::string Name;  // the TOUR file's NAME: the .tsp file's own, else the file's base name
-  EdgeMetric Metric = EdgeMetric::Euclidean;  // the metric its tours are judged in
-  std::string Identity;                       // what was read: no output may replace it
-  std::vector<TNode> Picture;                 // a .tsp file's Picture: where pictures place the nodes
-  bool Explicit = false;                      // EXPLICIT weights: RouteMatrix holds the lengths
-  bool Drawable = true;                       // it has places to draw the nodes at
-};
-
-// An EXPLICIT file's lengths, for the whole run; null for other inputs.
-// The solver needs coordinates, so such a file's first route is a greedy
-// one in the matrix, and the matrix improver shortens it.
-std::unique_ptr<EdgeMatrix> RouteMatrix;
-
-// Reads the input. It is opened once and read from start to end: the format
-// is told from its first bytes, which the reader then goes on from, so that
-// a pipe, a FIFO or standard input ("-") reads as a file does. When a node
-// file's line is refused, the error is thrown with that line in badLine
-// and what is likely wrong with it in badLineProblem.
-LoadedInput LoadInput(const std::string& path, uint64_t& badLine, std::string& badLineProblem) {
-  LoadedInput input;
-  input.Name = path == "-" ? "stdin" : BaseName(path);
-  std::unique_ptr<FileReader> file(path == "-" ? new FileReader(FileReader::StandardInput{})
-                                               : new FileReader(path));
-  input.Identity = file->Identity();
-  std::vector<char> chunk(NodeTextReader::ChunkBytes);
-  const std::size_t head = ReadAtLeast(*file, chunk, 4096);
-  if (HasTspExtension(path) || LooksLikeTsp(std::string(chunk.data(), head))) {
-    TspTextReader reader(file->Size());
-    reader.Feed(chunk.data(), chunk.data() + head);
-    for (std::size_t got; (got = file->Read(chunk.data(), chunk.size())) != 0;)
-      reader.Feed(chunk.data(), chunk.data() + got);
-    file->Close();
-    TspFile tspFile = reader.Finish();
-    if (tspFile.Explicit) {
-      input.Explicit = true;
-      input.Drawable = !tspFile.Picture.empty() || !tspFile.Nodes.empty();
-      // The nodes only count the matrix's nodes, and place them when the
-      // file gives coordinates.
-      if (tspFile.Nodes.empty()) tspFile.Nodes.resize(static_cast<std::size_t>(tspFile.Matrix.Count));
-      RouteMatrix.reset(new EdgeMatrix(std::move(tspFile.Matrix)));
-    }
-    input.Picture = std::move(tspFile.Picture);
-    if (!tspFile.Name.empty()) input.Name = tspFile.Name;
-    input.Tsp = true;
-    input.Metric = tspFile.Metric;
-    input.Nodes = std::move(tspFile.Nodes);
-    return input;
-  }
-  // The node file's rules are the window's: the same reader, fed as it arrives.
-  NodeTextReader reader(file->Size());
-  try {
-    bool more = head > 0 && reader.Feed(chunk.data(), chunk.data() + head);
-    for (std::size_t got; more && (got = file->Read(chunk.data(), chunk.size())) != 0;)
-      more = reader.Feed(chunk.data(), chunk.data() + got);
-    input.Nodes = reader.Finish();
-  } catch (const NorrevikError& e) {
-    if (e.Kind != ErrorKind::File) {
-      badLine = reader.LineNumber();
-      badLineProblem = reader.RefusedLineProblem();
-    }
-    throw;
-  }
-  file->Close();
-  return input;
-}
-
-// The node a closed tour's path should end at: the start's nearest (the
-// lowest index of equals). The solve keeps the file's first and last
-// nodes as the path's ends; closed across the map, such a path keeps a long
-// edge that no local move takes out (on usa13509 the last point lies 2.4% of
-// the best tour's length from the first).
-int32_t ClosingPartner(int32_t start) {
-  int32_t best = start == NodeCount - 1 ? 0 : NodeCount - 1;
-  Extended least = ExtInfinity;
-  for (int32_t j = 0; j < NodeCount; ++j) {
-    if (j == start) continue;
-    const Extended d = Distance(start, j);
-    if (d < least) {
-      least = d;
-      best = j;
-    }
-  }
-  return best;
-}
-
-// Solves the loaded nodes with K groups; false when the solve ran out of
-// memory (SolveError says so). The solver's path runs from the first node
-// to the last, so the nodes are put in the order that makes the chosen
-// ends first and last (a closed tour's: the start and its nearest), and
-// Route is given back in the file's numbers.
-bool SolveLoaded(const RouteOptions& options, const RouteEnds& ends, double& solveSeconds) {
-  SolverSettings settings = CurrentSolverSettings();
-  settings.Groups = options.K;
-  settings.Threads = options.Threads;
-  settings.CounterFrequency = SteadyCounterFrequency;  // the tool keeps the portable counter
-  const int32_t last = NodeCount - 1;
-  std::vector<int32_t> order(static_cast<std::size_t>(NodeCount));
-  for (int32_t i = 0; i < NodeCount; ++i) order[i] = i;
-  const auto placeAt = [&order](int32_t node, int32_t place) {
-    std::swap(*std::find(order.begin(), order.end(), node), order[place]);
-  };
-  if (NodeCount > 1) {
-    const bool tour = ends.Closed || ends.FreeEnd;
-    const int32_t end = tour ? (NodeCount > 2       ? ClosingPartner(ends.From)
-                                : ends.From == last ? 0
-                                                    : last)
-                             : ends.To;
-    placeAt(ends.From, 0);
-    placeAt(end, last);
-  }
-  bool moved = false;
-  for (int32_t i = 0; i < NodeCount && !moved; ++i) moved = order[i] != i;
-  std::vector<TNode> original;
-  if (moved) {
-    original = Nodes;
-    for (int32_t i = 0; i < NodeCount; ++i) Nodes[i] = original[order[i]];
-  }
-  // Called on this thread between passes, never from the solver's helpers.
-  settings.Hooks.ReportProgress = [](int32_t pass, int64_t settled, int64_t total) {
-    TestPause("solve", "between two passes of the solve");
-    ShowSolveProgress(pass, settled, total);
-  };
-  ApplySolverSettings(settings);
-  SolveThread();
-  settings.Hooks.ReportProgress = nullptr;
-  ApplySolverSettings(settings);
-  if (moved) {
-    Nodes = std::move(original);
-    for (int32_t& id : Route) id = order[id];
-  }
-  solveSeconds = static_cast<double>(StopCount - StartCount) / static_cast<double>(CounterFrequency);
-  return !SolveError;
-}
-
-// Route's kind and lengths: exact as the solve totals it, so that an
-// improved and a plain route compare on the same measure, and in the .tsp
-// file's metric, which the library's published lengths use.
-RouteLengths MeasureRoute(bool closed, EdgeMetric metric) {
-  RouteLengths lengths;
-  lengths.Closed = closed;
-  if (RouteMatrix) {
-    lengths.MatrixOnly = true;
-    lengths.MetricName = "EXPLICIT";
-    lengths.InMetric = static_cast<double>(MatrixRouteLength(*RouteMatrix, Route, closed));
-    lengths.Exact = static_cast<Extended>(lengths.InMetric);
-    return lengths;
-  }
-  lengths.Exact = RouteLengthIn(EdgeMetric::Euclidean, Route, closed);
-  if (metric != EdgeMetric::Euclidean) {
-    lengths.MetricName = MetricName(metric);
-    lengths.InMetric = static_cast<double>(RouteLengthIn(metric, Route, closed));
-  }
-  return lengths;
-}
-
-// Seconds kept back from a time limit for measuring and writing the route:
-// a rough bound of what printing it and writing each file asked for takes.
-double WritingReserve(const RouteOptions& options) {
-  const int outputs = 1 + !options.TourPath.empty() + !options.SvgPath.empty() + !options.PicturePath.empty();
-  // The improver's own wrap-up (the exact lengths of both routes) counts
-  // as one more output.
-  return 0.1 + 4e-7 * (outputs + 1) * static_cast<double>(NodeCount);
-}
-
-// --optimum: the improver is stopped through its stop flag, set from its
-// progress report (at most a tenth of a second late) once the length
-// reaches the optimum, or once the first Ctrl+C set the signal's flag.
-std::atomic<bool> ImproveStop{false};
-std::atomic<bool> OptimumReached{false};
-double OptimumTarget = -1;
-
-void ImproveProgress(double elapsed, double length) {
-  ShowImproveProgress(elapsed, length);
-  if (length <= OptimumTarget) OptimumReached.store(true);
-  if (OptimumReached.load() || StopFlag()->load()) ImproveStop.store(true);
-}
-
-// What the improvement did, for the summary.
-struct ImproveReport {
-  double Seconds = -1;               // -1: not improved
-  std::string Why = "not improved";  // why it stopped: kicks, time, optimum, interrupted, local optimum
-  int64_t Kicks = -1;                // perturbations done, when known (-1: cut short by time or a stop)
-  double StartLength = 0;            // in the file's metric
-};
-
-// Improves Route as the options ask, within what the time limit leaves
-// after `left` seconds, as a closed tour when `closed`; sets note to what
-// the limit did, if anything.
-ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric metric, double left,
-                            std::string& note) {
-  ImproveReport report;
-  ImproveOptions improve;
-  improve.Seed = options.Seed;
-  improve.Threads = options.Threads;
-  improve.Metric = metric;
-  improve.Closed = closed;
-  const bool limited = options.TimeLimit >= 0;
-  const RouteLengths before = MeasureRoute(closed, metric);
-  report.StartLength = before.MetricName ? before.InMetric : static_cast<double>(before.Exact);
-  if (limited && left <= 0) {
-    note = "the solve used it up; the route is not improved";
-    return report;
-  }
-  if (options.Optimum >= 0 && report.StartLength <= options.Optimum) {
-    report.Why = "optimum";
-    return report;
-  }
-  int64_t count = options.Kicks;
-  if (count < 0 && options.ImproveSeconds < 0) {
-    // Neither a time nor a count: a count that grows with the route, so
-    // that the result does not depend on the machine's speed.
-    count = RouteMatrix ? MatrixDefaultKicks(NodeCount) : DefaultKicks(NodeCount);
-  }
-  if (count >= 0) {
-    improve.Kicks = count;
-    if (limited) improve.Seconds = left;
-  } else if (options.ImproveSeconds == 0) {
-    // Seconds 0 is the local search alone, without a clock; a count of no
-    // perturbations keeps it that and lets the limit cut it short.
-    if (limited) {
-      count = improve.Kicks = 0;
-      improve.Seconds = left;
-    }
-  } else if (limited && left < options.ImproveSeconds) {
-    improve.Seconds = left;
-    char text[120];
-    std::snprintf(text, sizeof text, "it left the improvement %.3f of its %g s", left,
-                  options.ImproveSeconds);
-    note = text;
-  } else {
-    improve.Seconds = options.ImproveSeconds;
-  }
-  improve.Progress = ShowImproveProgress;
-  improve.Stop = StopFlag();
-  if (options.Optimum >= 0) {
-    OptimumTarget = options.Optimum;
-    improve.Progress = ImproveProgress;
-    improve.Stop = &ImproveStop;
-  }
-  ShowImproveProgress(0, report.StartLength);
-  TestPause("improve", "before the improvement");
-  const SteadyClock::time_point start = SteadyClock::now();
-  const ImproveOutcome outcome =
-      RouteMatrix ? ImproveMatrixRoute(Route, *RouteMatrix, improve) : ImproveRoute(Route, improve);
-  report.Seconds = SecondsSince(start);
-  if (outcome == ImproveOutcome::TimeUp)
-    note = count > 0 ? "it stopped the improvement before its " + std::to_string(count) +
-                           " perturbations; another run may give another route"
-                     : "it stopped the improvement's local search";
-  if (outcome == ImproveOutcome::Stopped)
-    report.Why = OptimumReached.load() ? "optimum" : "interrupted";
-  else if (outcome == ImproveOutcome::TimeUp || (count < 0 && options.ImproveSeconds > 0))
-    report.Why = "time";
-  else if (count > 0)
-    report.Why = "kicks";
-  else
-    report.Why = "local optimum";
-  if (report.Why == "kicks" || report.Why == "local optimum") report.Kicks = count < 0 ? 0 : count;
-  return report;
-}
 
 // The picture as the window shows it after a solve, as BMP bytes.
 std::string PictureBytes(bool tsp, const std::vector<TNode>& picture) {
@@ -414,40 +100,6 @@ bool PrintRoute(const RouteLengths& lengths, bool withRoute) {
   return std::fflush(stdout) == 0;
 }
 
-// The route's kind as the summary and stderr name it.
-const char* RouteKindText(const RouteEnds& ends) {
-  return ends.Closed ? "closed tour" : ends.FreeEnd ? "open path with free end" : "open path with fixed ends";
-}
-
-// Reads --initial-tour's file into Route, fitted to the ends; "" or the
-// message.
-std::string ReadInitialTour(const std::string& path, const RouteEnds& ends) {
-  std::string bytes;
-  try {
-    FileReader file(path);
-    std::vector<char> chunk(1 << 16);
-    for (std::size_t got; (got = file.Read(chunk.data(), chunk.size())) != 0;)
-      bytes.append(chunk.data(), got);
-    file.Close();
-  } catch (const NorrevikError& e) {
-    return e.Kind == ErrorKind::File ? InputFileProblem(path, e) : PrintableMessage(e.what());
-  }
-  try {
-    Route = ParseTourText(bytes, NodeCount);
-  } catch (const NorrevikError& e) {
-    return PrintableMessage(e.what());
-  }
-  return FitToEnds(Route, ends);
-}
-
-// One edge's length in the metric the route is judged in.
-double EdgeIn(EdgeMetric metric, int32_t a, int32_t b) {
-  if (RouteMatrix) return RouteMatrix->At(a, b);
-  if (metric == EdgeMetric::Euclidean) return static_cast<double>(Distance(a, b));
-  return MetricDistance(metric, static_cast<double>(Nodes[a].X), static_cast<double>(Nodes[a].Y),
-                        static_cast<double>(Nodes[b].X), static_cast<double>(Nodes[b].Y));
-}
-
 // One run of the tool: read, solve, improve, write, print.
 int RunTool(int argc, char** argv) {
   RouteOptions options;
@@ -478,11 +130,7 @@ int RunTool(int argc, char** argv) {
   if (NodeCount == 0) return Fail(ShownPath(inputPath) + ": the file holds no nodes", ExitBadInput);
   error = SettleForInput(options, input.Tsp, NodeCount);
   if (!error.empty()) return Fail(error, ExitBadInput);
-  RouteEnds ends;
-  ends.From = options.From > 0 ? static_cast<int32_t>(options.From - 1) : 0;
-  ends.To = options.To > 0 ? static_cast<int32_t>(options.To - 1) : NodeCount - 1;
-  ends.Closed = options.Closed;
-  ends.FreeEnd = options.FreeEnd;
+  const RouteEnds ends = EndsFromOptions(options);
   // A free end is made from a closed tour from the start, cut at the end.
   const bool asTour = ends.Closed || ends.FreeEnd;
   if (!options.InitialTourPath.empty()) {
@@ -520,19 +168,7 @@ int RunTool(int argc, char** argv) {
   const SteadyClock::time_point runStart = SteadyClock::now();
   StartProgress(options.Quiet);
   double solveSeconds = -1;
-  if (options.InitialTourPath.empty() && RouteMatrix) {
-    const SteadyClock::time_point greedyStart = SteadyClock::now();
-    Route = MatrixGreedyRoute(*RouteMatrix, asTour, ends.From, asTour ? ends.From : ends.To);
-    summary.Start = "greedy";
-    summary.StartSeconds = SecondsSince(greedyStart);
-  } else if (options.InitialTourPath.empty()) {
-    if (!SolveLoaded(options, ends, solveSeconds)) return Fail(SolveError, ExitFailed);
-    summary.Start = "solver";
-    summary.K = options.K;
-    summary.StartSeconds = solveSeconds;
-  } else {
-    summary.Start = "initial tour";
-  }
+  if (!MakeStartRoute(options, ends, summary, solveSeconds)) return Fail(SolveError, ExitFailed);
   std::string limitNote;
   const double left = options.TimeLimit - SecondsSince(runStart) - WritingReserve(options);
   // The first Ctrl+C during the improvement stops it at its next safe
@@ -544,10 +180,7 @@ int RunTool(int argc, char** argv) {
   if (options.Improve) improved = ImproveSolved(options, asTour, input.Metric, left, limitNote);
   const bool stopped = StopFlag()->load();
   AllowStop(false);
-  if (ends.FreeEnd) {
-    const auto edge = [&input](int32_t a, int32_t b) { return EdgeIn(input.Metric, a, b); };
-    CutToFreeEnd(Route, edge);
-  }
+  CutRouteToFreeEnd(ends, input.Metric);
   RouteLengths lengths = MeasureRoute(options.Closed, input.Metric);
   lengths.FreeEnd = ends.FreeEnd;
   EndProgress();
