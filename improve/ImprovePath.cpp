@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "improve/Alpha.h"
 #include "improve/MinGain.h"
 #include "improve/SearchInternals.h"
 #include "solver/Threads.h"
@@ -56,6 +58,27 @@ bool Coordinates(const std::vector<int32_t>& route, EdgeMetric metric, TImproveD
   return true;
 }
 
+// Experiment knobs (temporary).
+int32_t Knob(const char* name, int32_t fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::atoi(v) : fallback;
+}
+
+void BuildCandidates(TImproveData& data, int32_t threads) {
+  const int32_t alphaCount = Knob("NV_ALPHA_COUNT", 5);
+  const int32_t pool = Knob("NV_ALPHA_POOL", 10);
+  const int32_t ascent = Knob("NV_ALPHA_ASCENT", 30);
+  const int32_t maxNodes = Knob("NV_ALPHA_MAX", 1 << 30);
+  if (alphaCount <= 0 || data.N > maxNodes || data.N - 1 <= pool) {
+    data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
+    data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool, threads);
+    return;
+  }
+  const TAlphaGraph g = NeighbourGraph(data, pool, threads);
+  const std::vector<double> pi = AscentPenalties(g, ascent);
+  data.NearCount = alphaCount;
+  data.Near = AlphaCandidates(g, EdgeAlphas(g, pi), alphaCount);
+}
 }  // namespace
 
 ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
@@ -81,8 +104,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   data.HasFixedEdge = !options.Closed;
   data.First = 0;
   data.Last = data.N - 1;
-  data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
-  data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool, ThreadsFor(options.Threads));
+  BuildCandidates(data, ThreadsFor(options.Threads));
   CacheNearDistances(data);
   control.Scale = static_cast<double>(scale);
 
