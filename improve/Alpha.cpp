@@ -6,9 +6,8 @@
 #include "improve/Alpha.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -95,21 +94,59 @@ std::vector<double> EdgeAlphas(const TAlphaGraph& g, const std::vector<double>& 
   return alpha;
 }
 
+namespace {
+// The ascent's trees need not be exactly minimal, so its edges are sorted
+// by their costs as floats, by a stable radix sort (ties stay in index
+// order): a few passes over the edges instead of a comparison sort at
+// every step.
+void SortApprox(const std::vector<double>& cost, std::vector<int32_t>& order, std::vector<int32_t>& spare,
+                std::vector<uint32_t>& key, std::vector<uint32_t>& keySpare) {
+  const size_t m = cost.size();
+  key.resize(m);
+  keySpare.resize(m);
+  order.resize(m);
+  spare.resize(m);
+  for (size_t e = 0; e < m; ++e) {
+    const float f = static_cast<float>(cost[e]);
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    key[e] = (b & 0x80000000u) ? ~b : b | 0x80000000u;  // ordered as unsigned
+    order[e] = static_cast<int32_t>(e);
+  }
+  for (int shift = 0; shift < 32; shift += 11) {
+    uint32_t counts[2049] = {};
+    for (size_t i = 0; i < m; ++i) ++counts[((key[i] >> shift) & 2047u) + 1];
+    for (int b = 0; b < 2048; ++b) counts[b + 1] += counts[b];
+    for (size_t i = 0; i < m; ++i) {
+      const uint32_t at = counts[(key[i] >> shift) & 2047u]++;
+      spare[at] = order[i];
+      keySpare[at] = key[i];
+    }
+    order.swap(spare);
+    key.swap(keySpare);
+  }
+}
+}  // namespace
+
 std::vector<double> AscentPenalties(const TAlphaGraph& g, int32_t iterations) {
   std::vector<double> pi(g.N, 0), best = pi;
   if (iterations <= 0 || g.Cost.empty()) return best;
-  std::vector<int32_t> degree(g.N), lastMove(g.N, 0);
+  const size_t m = g.Cost.size();
+  std::vector<int32_t> degree(g.N), lastMove(g.N, 0), order, spare;
+  std::vector<uint32_t> key, keySpare;
+  std::vector<double> cost(m);
   double bestBound = -1e300, step = 0;
   for (int32_t it = 0; it < iterations; ++it) {
-    const std::vector<double> cost = Reduced(g, pi);
+    for (size_t e = 0; e < m; ++e) cost[e] = g.Cost[e] + pi[g.U[e]] + pi[g.V[e]];
+    SortApprox(cost, order, spare, key, keySpare);
     std::fill(degree.begin(), degree.end(), 0);
     TForest forest(g.N);
     double tree = 0;
-    for (const auto& [w, e] : ByCost(cost)) {
+    for (const int32_t e : order) {
       const int32_t a = forest.Find(g.U[e]), b = forest.Find(g.V[e]);
       if (a == b) continue;
       forest.Parent[b] = a;
-      tree += w;
+      tree += cost[e];
       ++degree[g.U[e]];
       ++degree[g.V[e]];
     }
@@ -120,7 +157,6 @@ std::vector<double> AscentPenalties(const TAlphaGraph& g, int32_t iterations) {
       off += (degree[i] - 2) * (degree[i] - 2);
     }
     const double bound = tree - 2 * penalties;
-    if (std::getenv("NV_ALPHA_DEBUG")) std::fprintf(stderr, "it %d bound %.6f off %lld\n", it, bound, (long long)off);
     if (bound > bestBound) {
       bestBound = bound;
       best = pi;

@@ -6,7 +6,10 @@
 // ordered by alpha holds the route's edges with fewer entries.
 //
 // Everything runs over a sparse graph (each point's quadrant neighbours,
-// both ways), so a spanning forest of it stands in for the tree. A short
+// both ways), so a spanning forest of it stands in for the tree. A spanning
+// tree is what an open route relaxes to; for a closed tour it differs from
+// the usual 1-tree only at the one node that 1-tree sets apart, so no node
+// is set apart here, and the lists serve both kinds of route. A short
 // subgradient ascent first moves node penalties pi so that the tree of the
 // costs c(i, j) + pi(i) + pi(j) has fewer nodes of degree other than two,
 // which brings it closer to a route; alphas are then taken in those costs.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "improve/Alpha.h"
@@ -58,26 +57,39 @@ bool Coordinates(const std::vector<int32_t>& route, EdgeMetric metric, TImproveD
   return true;
 }
 
-// Experiment knobs (temporary).
-int32_t Knob(const char* name, int32_t fallback) {
-  const char* v = std::getenv(name);
-  return v ? std::atoi(v) : fallback;
-}
+// Candidates by alpha-nearness (improve/Alpha.h) when the run has the time
+// to use them: AlphaCount a node, chosen among the AlphaPool quadrant
+// neighbours, after AscentSteps steps of the ascent. On fnl4461 and
+// usa13509 (closed and open, 1, 3 and 10 s, 2 threads, medians of 3) 5 so
+// chosen gave shorter routes than the 6 quadrant candidates at almost
+// every budget; alpha without the ascent did not (as short as the
+// quadrant lists, or longer). A pool of 8 beat 10 and 14 (fewer edges for
+// the ascent, as good lists).
+constexpr int32_t AlphaCount = 5;
+constexpr int32_t AlphaPool = 8;
+constexpr int32_t AscentSteps = 30;
+// The ascent costs some microseconds a node (30 spanning forests of about
+// 5 edges a node): a run by time takes it from AscentMicrosPerNode of its
+// time a node, a run by count from AscentKicksPer100Nodes kicks. Shorter
+// budgets keep the cheaper quadrant lists: the default run (2 kicks for
+// every 5 nodes, split 2:1 between the rounds once a route is cut into
+// stretches) at 10^6 points keeps them, as does the closing pass of a
+// closed tour and a local search alone. The count decides for a run by
+// count, so its route stays the same on every thread count.
+constexpr double AscentMicrosPerNode = 50;
+constexpr double AscentKicksPer100Nodes = 35;
 
-void BuildCandidates(TImproveData& data, int32_t threads) {
-  const int32_t alphaCount = Knob("NV_ALPHA_COUNT", 5);
-  const int32_t pool = Knob("NV_ALPHA_POOL", 10);
-  const int32_t ascent = Knob("NV_ALPHA_ASCENT", 30);
-  const int32_t maxNodes = Knob("NV_ALPHA_MAX", 1 << 30);
-  if (alphaCount <= 0 || data.N > maxNodes || data.N - 1 <= pool) {
+void BuildCandidates(TImproveData& data, const ImproveOptions& options, int32_t threads) {
+  const bool rich = options.Kicks >= 0 ? options.Kicks * 100.0 >= AscentKicksPer100Nodes * data.N
+                                       : options.Seconds * 1e6 >= AscentMicrosPerNode * data.N;
+  if (!rich || data.N - 1 <= AlphaPool) {
     data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
     data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool, threads);
     return;
   }
-  const TAlphaGraph g = NeighbourGraph(data, pool, threads);
-  const std::vector<double> pi = AscentPenalties(g, ascent);
-  data.NearCount = alphaCount;
-  data.Near = AlphaCandidates(g, EdgeAlphas(g, pi), alphaCount);
+  const TAlphaGraph g = NeighbourGraph(data, AlphaPool, threads);
+  data.NearCount = AlphaCount;
+  data.Near = AlphaCandidates(g, EdgeAlphas(g, AscentPenalties(g, AscentSteps)), AlphaCount);
 }
 }  // namespace
 
@@ -104,7 +116,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   data.HasFixedEdge = !options.Closed;
   data.First = 0;
   data.Last = data.N - 1;
-  BuildCandidates(data, ThreadsFor(options.Threads));
+  BuildCandidates(data, options, ThreadsFor(options.Threads));
   CacheNearDistances(data);
   control.Scale = static_cast<double>(scale);
 
