@@ -99,9 +99,11 @@ struct TCase {
   int32_t Ascent;  // steps of the ascent before the alphas
 };
 const TCase Cases[] = {
-    {2, 1000, false, 0},   {3, 1000, false, 0},  {12, 1000000, false, 0}, {12, 3, false, 0},  // 3x3 spots: duplicates
-    {40, 1000000, false, 0}, {40, 5, false, 0},  {40, 1000000, false, 20}, {40, 5, false, 20},
-    {60, 1000000, true, 0},  {60, 4, true, 0},   {60, 1000000, true, 20},  {200, 12, true, 20},
+    {2, 1000, false, 0},     {3, 1000, false, 0},    {12, 1000000, false, 0},
+    {12, 3, false, 0},  // 3x3 spots: duplicates
+    {40, 1000000, false, 0}, {40, 5, false, 0},      {40, 1000000, false, 20},
+    {40, 5, false, 20},      {60, 1000000, true, 0}, {60, 4, true, 0},
+    {60, 1000000, true, 20}, {200, 12, true, 20},
 };
 
 std::string Name(const TCase& c, uint64_t seed) {
@@ -129,7 +131,8 @@ TEST(AlphaTest, EdgeAlphasMatchThePlainComputation) {
       // The ascent keeps the penalties of its best bound: on points in
       // general position some step beats the plain tree.
       if (c.Ascent > 0 && c.Side >= 1000) {
-        EXPECT_TRUE(std::any_of(pi.begin(), pi.end(), [](double p) { return p != 0; })) << "the ascent moved nothing";
+        EXPECT_TRUE(std::any_of(pi.begin(), pi.end(), [](double p) { return p != 0; }))
+            << "the ascent moved nothing";
       }
       const std::vector<double> alpha = EdgeAlphas(g, pi);
       const std::vector<std::vector<double>> plain = PlainAlphas(g, pi);
