@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "improve/Alpha.h"
 #include "improve/MinGain.h"
 #include "improve/SearchInternals.h"
 #include "solver/Threads.h"
@@ -56,6 +57,44 @@ bool Coordinates(const std::vector<int32_t>& route, EdgeMetric metric, TImproveD
   return true;
 }
 
+// Candidates by alpha-nearness (improve/Alpha.h) when the run has the time
+// to use them: AlphaCount a node, chosen among the AlphaPool quadrant
+// neighbours, after AscentSteps steps of the ascent. On fnl4461, usa13509
+// (closed and open) and a 7397-hole drilling board at 1, 3 and 10 s (2
+// threads, medians of 3, a heavily shared machine) they gave shorter routes
+// than the 6 quadrant candidates in 14 of 15 rows (the 15th 0.02% longer); alpha
+// without the ascent was no better than the quadrant lists. 6 by alpha were
+// shorter on the board and longer on usa13509; a pool of 8 beat 10 and 14.
+constexpr int32_t AlphaCount = 5;
+constexpr int32_t AlphaPool = 8;
+constexpr int32_t AscentSteps = 30;
+// The lists cost about 7 us of CPU a node up to some 30000 nodes (the
+// ascent half of it) against 1.4 for the quadrant lists, and more on larger
+// sets, whose trees no longer fit the caches. So a run by time takes them
+// from AscentMicrosPerNode of its time a node, a run by count from
+// AscentKicksPer100Nodes kicks, and a pass over more than AlphaMaxNodes
+// keeps the quadrant lists. The default run (2 kicks for every 5 nodes,
+// split 2:1 between the rounds once a route is cut into stretches) keeps
+// them from 50000 nodes on, as does the closing pass of a closed tour and a
+// local search alone; so the default run at 10^6 points is as before. The
+// count decides for a run by count, so its route stays the same on every
+// thread count.
+constexpr double AscentMicrosPerNode = 50;
+constexpr double AscentKicksPer100Nodes = 35;
+constexpr int32_t AlphaMaxNodes = 100000;
+
+void BuildCandidates(TImproveData& data, const ImproveOptions& options, int32_t threads) {
+  const bool rich = options.Kicks >= 0 ? options.Kicks * 100.0 >= AscentKicksPer100Nodes * data.N
+                                       : options.Seconds * 1e6 >= AscentMicrosPerNode * data.N;
+  if (!rich || data.N - 1 <= AlphaPool || data.N > AlphaMaxNodes) {
+    data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
+    data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool, threads);
+    return;
+  }
+  const TAlphaGraph g = NeighbourGraph(data, AlphaPool, threads);
+  data.NearCount = AlphaCount;
+  data.Near = AlphaCandidates(g, EdgeAlphas(g, AscentPenalties(g, AscentSteps)), AlphaCount);
+}
 }  // namespace
 
 ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
@@ -82,8 +121,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   data.HasFixedEdge = !options.Closed;
   data.First = 0;
   data.Last = data.N - 1;
-  data.NearCount = std::min<int32_t>(CandidateCount, data.N - 1);
-  data.Near = QuadrantNeighbours(data.X, data.Y, data.NearCount, CandidatePool, ThreadsFor(options.Threads));
+  BuildCandidates(data, options, ThreadsFor(options.Threads));
   CacheNearDistances(data);
   control.Scale = static_cast<double>(scale);
 

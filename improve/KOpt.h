@@ -247,7 +247,7 @@ class TKOptSearch {
     for (int32_t m = 0; m < breadth; ++m) {
       const int32_t c = near[m];
       const double gy = g - nearDist[m];
-      if (gy <= Data.MinGain) break;
+      if (gy <= Data.MinGain) continue;
       if (TourEdge(last, c) || Added(i, last, c)) continue;
       for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
         if (Data.Fixed(c, c2) || Removed(i, c, c2)) continue;
