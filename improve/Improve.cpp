@@ -327,12 +327,13 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   if (cut.WholeFirst) {
     ImproveOptions o = options;
     o.Kicks = 0;
-    o.WholeLocalSearch = byCount;
+    // As a cut route's stretches do, it ends its local search whatever the
+    // time: a deadline never leaves the route longer than that search alone.
+    o.WholeLocalSearch = true;
     outcome = ImprovePath(route, o);
-    // Time up: the search was cut (by time) or has used the limit of a
-    // run by count; either way no seam is left to mend.
     if (outcome == ImproveOutcome::Stopped) return outcome;
-    if (outcome == ImproveOutcome::TimeUp || (options.Seconds > 0 && SteadyClock::now() >= deadline))
+    // No seam is left to mend when the time is up already.
+    if (options.Seconds > 0 && SteadyClock::now() >= deadline)
       return byCount ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
   }
   Extended length = RouteLengthIn(options.Metric, route, options.Closed);
