@@ -1,8 +1,8 @@
 // ImproveRoute, the route improver's driver for every core: a long route is cut into
 // stretches with fixed ends, each improved by ImprovePath on a thread of its
 // own, and cut again with the seams moved so that the old seams lie inside
-// the new stretches. A shorter route gets its first local search whole,
-// then is perturbed in stretches whose seams move eight times. How a route
+// the new stretches. A shorter closed tour gets its first local search
+// whole, then is perturbed in stretches whose seams move eight times. How a route
 // is cut by a run by kicks, and each stretch's seed and kick count, depend
 // on the route's size only, never on the thread count, so such a run gives
 // the same route on any number of threads.
@@ -38,12 +38,14 @@ namespace {
 // against 704.83 in 16.6-16.9 with 32 (bench set, load 7-12).
 constexpr int32_t StretchNodes = 25000;
 constexpr int32_t MaxStretches = 32;
-// A route too short for StretchNodes is still cut, into stretches of at
-// least this many nodes, so that the second core perturbs it too; cut so,
-// a perturbation gained about as much as on the whole route (fnl4461,
+// A closed tour too short for StretchNodes is still cut, into stretches of
+// at least this many nodes, so that the second core perturbs it too; cut
+// so, a perturbation gained about as much as on the whole tour (fnl4461,
 // usa13509 and 2000 uniform points by kick count, bench/RESULTS.md), and
 // two threads make twice as many in the same time.
 constexpr int32_t SmallStretchNodes = 1000;
+// The shortest stretch a run by time cuts an open route into (see PlanCut).
+constexpr int32_t TimedStretchNodes = 5000;
 // Cuts of a short route: its seams move eight times (4 on fnl4461 was no
 // better), each round a short perturbing run.
 constexpr int32_t SmallRounds = 8;
@@ -56,9 +58,8 @@ constexpr int32_t BigRounds = 2;
 // local search, so it gets this many shares of the time and kicks; each
 // later round gets one.
 constexpr int32_t FirstRoundShares = 2;
-// A closed tour, and a short route cut to keep the second core busy, keep
-// this part of a time limit for the pass over the whole route that mends
-// the seams the cuts left.
+// A closed tour keeps this part of a time limit for the pass over the whole
+// tour that mends the seams the cuts left.
 constexpr double ClosingShare = 0.1;
 
 struct TStretch {
@@ -227,9 +228,6 @@ void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
 struct TCut {
   int32_t Count = 1;
   int32_t Rounds = BigRounds;
-  // An open route gets a last local search over the whole of it, as a
-  // closed tour always does.
-  bool MendOpen = false;
   // The first local search runs over the whole route on one thread, and
   // every round after it perturbs: cut in two, that search lost 1% on
   // usa13509 (20609972 against 20410378 whole).
@@ -245,14 +243,25 @@ TCut PlanCut(const ImproveOptions& options, int64_t edges, int32_t threads) {
   }
   cut.Count = static_cast<int32_t>(std::min<int64_t>(edges / StretchNodes, MaxStretches));
   if (cut.Count >= 2) return cut;
-  // A shorter route is cut too, so that the second core works on it:
-  // by count always in two (the cut must not depend on the thread count),
-  // by time into one stretch a thread; the local search alone stays whole.
+  // A shorter route is cut too, so that the second core works on it; the
+  // local search alone stays whole.
   if (options.Kicks < 0 && !(options.Seconds > 0)) return cut;
+  // An open route only by time, in stretches of TimedStretchNodes: cut as
+  // below, fnl4461 open came out 0.19% longer at the same kick count
+  // (median of 3 seeds, 10000 kicks: 183627 against 183282 whole) and
+  // still longer with twice the kicks (183416), where closed it was level.
+  // On usa13509 by time, two stretches reached +0.74% in 1 s and +0.62%
+  // in 3 s where one reached +0.89% and +0.69%.
+  if (!options.Closed) {
+    if (options.Kicks < 0)
+      cut.Count = static_cast<int32_t>(std::min<int64_t>(edges / TimedStretchNodes, threads));
+    return cut;
+  }
+  // A closed tour: by count always in two (the cut must not depend on the
+  // thread count), by time into one stretch a thread.
   const int64_t most = edges / SmallStretchNodes;
   cut.Count = static_cast<int32_t>(std::min<int64_t>(most, options.Kicks >= 0 ? 2 : threads));
   cut.Rounds = SmallRounds;
-  cut.MendOpen = true;
   cut.WholeFirst = true;
   cut.FirstShares = 1;
   return cut;
@@ -319,7 +328,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   const SteadyClock::time_point deadline = start + std::chrono::duration_cast<SteadyClock::duration>(
                                                        std::chrono::duration<double>(options.Seconds));
   // Time mode: the rounds' time, leaving the closing pass its share.
-  const bool closing = options.Closed || cut.MendOpen;
+  const bool closing = options.Closed;
   const double roundSeconds = options.Seconds * (closing ? 1 - ClosingShare : 1);
   const int32_t shares = cut.FirstShares + cut.Rounds - 1;
 

@@ -31,8 +31,8 @@ struct ImproveOptions {
   const std::atomic<bool>* Stop = nullptr;
   // Threads (0: one per core). A run by kicks cuts the route into
   // stretches the same way whatever the count, so it gives the same route
-  // on any number of threads; a run by time cuts a short route into one
-  // stretch a thread.
+  // on any number of threads; a run by time cuts a short closed tour, and
+  // an open route of 10000 nodes or more, into one stretch a thread.
   int32_t Threads = 0;
   // Nodes a stretch of a long route holds; 0: the driver's own size. Tests
   // set it low to cut small routes.

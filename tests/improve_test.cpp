@@ -510,14 +510,14 @@ Extended TourLength(const std::vector<int32_t>& route, bool closed) {
 // With 1, 2 and 3 threads, and with every thread start refused, the cut
 // route is valid, shorter, and the same route every time: the cut and each
 // stretch's seed and kicks depend on the route alone. StretchNodes 0 is the
-// driver's own cut, which halves a route this short for a run by count.
+// driver's own cut, which halves a closed tour this short for a run by count.
 TEST(ImproveStretchesTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
   Load(RandomPoints(4000, 41));
   const std::vector<int32_t> input = StripRoute(NodeCount, 3);
   for (const int32_t stretchNodes : {500, 0})
     for (const bool closed : {false, true}) {
       for (const int64_t kicks : {int64_t{-1}, int64_t{3000}}) {
-        if (stretchNodes == 0 && kicks < 0) continue;  // the local search alone is never cut
+        if (stretchNodes == 0 && (kicks < 0 || !closed)) continue;  // not cut
         SCOPED_TRACE(std::string(closed ? "closed" : "open") + (kicks < 0 ? "" : " with kicks") +
                      " stretch nodes " + std::to_string(stretchNodes));
         ImproveOptions options;
@@ -559,9 +559,11 @@ TEST(ImproveStretchesTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
 TEST(ImproveStretchesTest, TimeLimitLeavesNoStretchUnsearched) {
   Load(RandomPoints(4000, 43));
   const std::vector<int32_t> input = StripRoute(NodeCount, 5);
-  // StretchNodes 0: the driver's own cut, whose first local search is whole.
+  // StretchNodes 0: the driver's own cut of a closed tour, whose first local
+  // search is whole (an open route this short is not cut by count).
   for (const int32_t stretchNodes : {500, 0})
     for (const bool closed : {false, true}) {
+      if (stretchNodes == 0 && !closed) continue;
       SCOPED_TRACE(std::string(closed ? "closed" : "open") + " stretch nodes " +
                    std::to_string(stretchNodes));
       ImproveOptions options;
