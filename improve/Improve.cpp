@@ -327,9 +327,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   const bool timed = !byCount && options.Seconds > 0;
   const SteadyClock::time_point deadline = start + std::chrono::duration_cast<SteadyClock::duration>(
                                                        std::chrono::duration<double>(options.Seconds));
-  // Time mode: the rounds' time, leaving the closing pass its share.
   const bool closing = options.Closed;
-  const double roundSeconds = options.Seconds * (closing ? 1 - ClosingShare : 1);
   const int32_t shares = cut.FirstShares + cut.Rounds - 1;
 
   ImproveOutcome outcome = ImproveOutcome::Finished;
@@ -345,6 +343,11 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     if (options.Seconds > 0 && SteadyClock::now() >= deadline)
       return byCount ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
   }
+  // Time mode: the rounds share the time left after the first search,
+  // less the closing pass's share.
+  const SteadyClock::time_point roundsStart = SteadyClock::now();
+  const double roundSeconds =
+      std::chrono::duration<double>(deadline - roundsStart).count() * (closing ? 1 - ClosingShare : 1);
   Extended length = RouteLengthIn(options.Metric, route, options.Closed);
   int32_t sharesDone = 0;
   for (int32_t r = 0; r < cut.Rounds && outcome != ImproveOutcome::Stopped; ++r) {
@@ -359,8 +362,8 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     // uniform points (the default run) chains there took 20.3 s user for
     // 703.97, and without them 16.6 s for 704.83.
     round.FirstChains = r == 0 && !cut.WholeFirst;
-    round.End = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
-                            roundSeconds * (sharesDone + roundShares) / shares));
+    round.End = roundsStart + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
+                                  roundSeconds * (sharesDone + roundShares) / shares));
     round.HasDeadline = byCount && options.Seconds > 0;
     round.Deadline = deadline;
     const int64_t roundKicks = byCount ? Share(options.Kicks, sharesDone + roundShares, shares) -
