@@ -106,6 +106,7 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   control.Start = SteadyClock::now();
   control.Seconds = options.Seconds;
   control.WholeLocalSearch = options.WholeLocalSearch;
+  control.FirstChains = options.FirstChains;
   control.Kicks = options.Kicks;
   control.Seed = options.Seed;
   control.Stop = options.Stop;

@@ -299,7 +299,7 @@ class TSearch {
   // on from that edge, up to ChainSteps moves in all. A chain that ends
   // without a gain is undone (and taken out of the log).
   bool ChainFrom(int32_t t1) {
-    if (Logging && Data.N > ChainKicksUpTo) return false;
+    if (Logging ? Data.N > ChainKicksUpTo : !Control.FirstChains) return false;
     TKOptSearch<TTour> search(Data, Tour);
     search.Breadth = ChainBreadth;
     TKOptMove step;

@@ -49,6 +49,7 @@ struct TImproveControl {
   SteadyClock::time_point Start;
   double Seconds = 0;             // > 0: the whole run's limit
   bool WholeLocalSearch = false;  // Seconds do not cut the first local search
+  bool FirstChains = true;        // chains in the first local search (ImproveOptions)
   int64_t Kicks = -1;             // >= 0: exactly this many perturbations
   uint64_t Seed = 1;
   const std::atomic<bool>* Stop = nullptr;
