@@ -32,9 +32,14 @@ constexpr int32_t ListFrom = 50000;
 constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
 constexpr int32_t ChainKicksUpTo = 5000;
-// Longest run a perturbation moves, in nodes: on a 13509-city set runs of
-// up to 30 gained more in a second than up to 10 or up to 100.
-constexpr int32_t KickRun = 30;
+// Longest run a perturbation moves, in nodes. Measured closed on one
+// thread from the solver's route, by kick counts at equal user CPU (shared
+// machine, seeds 1-3): on usa13509 runs of up to 200 reached +0.56-0.76%
+// in 1.0 s where up to 30 reached +0.87-1.04% in 0.6 s and +0.93% in 0.9 s
+// (up to 100: +0.80%; 300 and 500 cost more a kick and gained less); on
+// fnl4461 +0.15/+0.23% in 2.2 s against about +0.25%; on the drilling board
+// 371134 in 1.35 s against 378206 in 1.2 s (seeds 1-2).
+constexpr int32_t KickRun = 200;
 // Moves or perturbations between two looks at the clock and the stop flag.
 constexpr uint32_t StepsPerLook = 64;
 // Candidates of t4 tried for the third exchange: on a 13509-city set, 5
