@@ -286,10 +286,10 @@ TEST(ImprovePathTest, MetricDistanceMatchesHandValues) {
       {EdgeMetric::Euclidean, 0, 0, 3, 4, 5},
       {EdgeMetric::Euclidean, 1, 1, 2, 2, 1.4142135623730951},
       {EdgeMetric::Euc2D, 0, 0, 3, 4, 5},
-      {EdgeMetric::Euc2D, 0, 0, 1, 1, 1},      // 1.414 rounds down
-      {EdgeMetric::Euc2D, 0, 0, 1.5, 2, 3},    // 2.5 rounds half up
-      {EdgeMetric::Euc2D, 0, 0, 0.5, 0, 1},    // 0.5 rounds half up
-      {EdgeMetric::Euc2D, 0, 0, 1.2, 1.6, 2},  // exactly 2
+      {EdgeMetric::Euc2D, 0, 0, 1, 1, 1},        // 1.414 rounds down
+      {EdgeMetric::Euc2D, 0, 0, 1.5, 2, 3},      // 2.5 rounds half up
+      {EdgeMetric::Euc2D, 0, 0, 0.5, 0, 1},      // 0.5 rounds half up
+      {EdgeMetric::Euc2D, 0, 0, 1.2, 1.6, 2},    // exactly 2
       {EdgeMetric::Euc2D, 0, 0, 1e17, 0, 1e17},  // past the search's inline rounding
       {EdgeMetric::Ceil2D, 0, 0, 1, 1, 2},
       {EdgeMetric::Ceil2D, 0, 0, 3, 4, 5},
