@@ -32,9 +32,22 @@ constexpr int32_t ListFrom = 50000;
 constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
 constexpr int32_t ChainKicksUpTo = 5000;
-// Longest run a perturbation moves, in nodes: on a 13509-city set runs of
-// up to 30 gained more in a second than up to 10 or up to 100.
-constexpr int32_t KickRun = 30;
+// Longest run a perturbation moves, in nodes. Measured closed on one
+// thread from the solver's route, by kick counts at equal user CPU (shared
+// machine, seeds 1-3): on usa13509 runs of up to 200 reached +0.56-0.76%
+// in 1.0 s where up to 30 reached +0.87-1.04% in 0.6 s and +0.93% in 0.9 s
+// (up to 100: +0.80%; 300 and 500 cost more a kick and gained less); on
+// fnl4461 +0.15/+0.23% in 2.2 s against about +0.25%; on the drilling board
+// 371134 in 1.35 s against 378206 in 1.2 s (seeds 1-2). On uniform points
+// a kick of longer runs took twice the CPU and hardly paid for it: the
+// default run on 2*10^5 (stretches of 25000) ended 0.16% shorter for 18%
+// more CPU, about even with more kicks of runs of 30; on 10^6 (stretches of
+// 31250) 722609 in 36.9 s user where runs of 30 gave 722803 in 33.0 s with
+// 700000 kicks (one run each, load 15). So stretches of LongKicksBelow
+// nodes or more keep KickRunLarge.
+constexpr int32_t KickRun = 200;
+constexpr int32_t KickRunLarge = 30;
+constexpr int32_t LongKicksBelow = 20000;
 // Moves or perturbations between two looks at the clock and the stop flag.
 constexpr uint32_t StepsPerLook = 64;
 // Candidates of t4 tried for the third exchange: on a 13509-city set, 5
@@ -371,11 +384,12 @@ class TSearch {
   }
 
   // A double bridge close by: after a random node a, the runs
-  // B, C and D (up to KickRun nodes each) come back in the order D C B,
+  // B, C and D (up to maxRun nodes each) come back in the order D C B,
   // each still facing forward. Its four exchanges form two separate
   // alternating cycles, so no single sequential move of the search undoes it.
   bool Kick(uint64_t& random) {
-    const int32_t maxRun = std::min<int32_t>(KickRun, (Data.N - 2) / 3);
+    const int32_t longest = Data.N < LongKicksBelow ? KickRun : KickRunLarge;
+    const int32_t maxRun = std::min<int32_t>(longest, (Data.N - 2) / 3);
     if (maxRun < 1) return false;
     const int32_t a = RandomBelow(random, Data.N);
     int32_t ends[6];  // b1, b2, c1, c2, d1, d2

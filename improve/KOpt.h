@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,12 +169,11 @@ class TKOptExecutor {
   std::vector<uint8_t> Op;
   std::vector<uint32_t> Frontier;
   uint32_t Stamp = 0;
-  // Plans[k][arrangement]: the reversals, last first; filled as met.
-  std::array<std::vector<std::vector<uint8_t>>, KOptMaxDepth + 1> Plans = [] {
-    std::array<std::vector<std::vector<uint8_t>>, KOptMaxDepth + 1> p;
-    for (int k = 2; k <= KOptMaxDepth; ++k) p[k].resize(size_t{1} << 4 * (k - 1));
-    return p;
-  }();
+  // Plans[k][arrangement]: the reversals, last first; filled as met. A
+  // map: of the 2^16 codes at k = 5 only 384 arrangements can occur, and a
+  // table of them all cost 1.5 MB and 2.5% of a one-second run on
+  // usa13509, built again for every stretch.
+  std::array<std::unordered_map<uint32_t, std::vector<uint8_t>>, KOptMaxDepth + 1> Plans;
 };
 
 // The search from one tour edge t1-t2 (the first to go), depth-first over

@@ -30,12 +30,20 @@ struct TImproveData {
   int32_t First = 0, Last = 0;  // ids of the ends
   double MinGain = 1e-12;       // a move must gain more than rounding can invent
 
+  // The plain and the EUC_2D lengths inline, the rest through
+  // MetricDistance: with its whole switch in the search's loops the compiler
+  // kept Dist a call (30% of a run on fnl4461), and std::floor is a libm
+  // call without SSE4.1. A length is never negative, so truncating d + 0.5
+  // rounds as floor does; past 2^52 the cast could not hold it.
   double Dist(int32_t a, int32_t b) const {
-    if (Metric == EdgeMetric::Euclidean) {
-      const double dx = X[a] - X[b];
-      const double dy = Y[a] - Y[b];
-      return std::sqrt(dx * dx + dy * dy);
-    }
+    const double dx = X[a] - X[b];
+    const double dy = Y[a] - Y[b];
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (Metric == EdgeMetric::Euclidean) return d;
+    if (Metric == EdgeMetric::Euc2D && d < 0x1p52) return static_cast<double>(static_cast<int64_t>(d + 0.5));
+    return OtherDist(a, b);
+  }
+  [[gnu::noinline]] double OtherDist(int32_t a, int32_t b) const {
     return MetricDistance(Metric, X[a], Y[a], X[b], Y[b]);
   }
   const double* NearDistOf(int32_t id) const { return &NearDist[static_cast<size_t>(id) * NearCount]; }

@@ -17,6 +17,7 @@
 #include "improve/ImprovePath.h"
 #include "improve/MatrixImprove.h"
 #include "improve/Metric.h"
+#include "improve/SearchInternals.h"
 #include "solver/Threads.h"
 #include "solver/Unit1.h"
 
@@ -286,10 +287,11 @@ TEST(ImprovePathTest, MetricDistanceMatchesHandValues) {
       {EdgeMetric::Euclidean, 0, 0, 3, 4, 5},
       {EdgeMetric::Euclidean, 1, 1, 2, 2, 1.4142135623730951},
       {EdgeMetric::Euc2D, 0, 0, 3, 4, 5},
-      {EdgeMetric::Euc2D, 0, 0, 1, 1, 1},      // 1.414 rounds down
-      {EdgeMetric::Euc2D, 0, 0, 1.5, 2, 3},    // 2.5 rounds half up
-      {EdgeMetric::Euc2D, 0, 0, 0.5, 0, 1},    // 0.5 rounds half up
-      {EdgeMetric::Euc2D, 0, 0, 1.2, 1.6, 2},  // exactly 2
+      {EdgeMetric::Euc2D, 0, 0, 1, 1, 1},        // 1.414 rounds down
+      {EdgeMetric::Euc2D, 0, 0, 1.5, 2, 3},      // 2.5 rounds half up
+      {EdgeMetric::Euc2D, 0, 0, 0.5, 0, 1},      // 0.5 rounds half up
+      {EdgeMetric::Euc2D, 0, 0, 1.2, 1.6, 2},    // exactly 2
+      {EdgeMetric::Euc2D, 0, 0, 1e17, 0, 1e17},  // past the search's inline rounding
       {EdgeMetric::Ceil2D, 0, 0, 1, 1, 2},
       {EdgeMetric::Ceil2D, 0, 0, 3, 4, 5},
       {EdgeMetric::Ceil2D, 0, 0, 0.1, 0, 1},
@@ -308,6 +310,13 @@ TEST(ImprovePathTest, MetricDistanceMatchesHandValues) {
     SCOPED_TRACE(std::string(MetricName(c.Metric)) + " " + std::to_string(c.X2) + " " + std::to_string(c.Y2));
     EXPECT_DOUBLE_EQ(MetricDistance(c.Metric, c.X1, c.Y1, c.X2, c.Y2), c.Expected);
     EXPECT_DOUBLE_EQ(MetricDistance(c.Metric, c.X2, c.Y2, c.X1, c.Y1), c.Expected);
+    // The search weighs edges by its own inline copy of the common metrics.
+    TImproveData data;
+    data.Metric = c.Metric;
+    data.X = {c.X1, c.X2};
+    data.Y = {c.Y1, c.Y2};
+    EXPECT_DOUBLE_EQ(data.Dist(0, 1), c.Expected);
+    EXPECT_DOUBLE_EQ(data.Dist(1, 0), c.Expected);
   }
 }
 
