@@ -11,10 +11,16 @@
 // Free nodes left from which on an exact table of every subset pays for
 // itself; above it, spanning trees.
 constexpr int32_t TableLimit = 7;
-// Subgradient steps on the whole search's set at most.
+// Subgradient steps on the whole search's set at most: few on small sets,
+// where a search is cheap and there are many of them, and RootStepsPerNode
+// a node from LargeSet nodes (free ones and the two ends) on.
 constexpr int32_t RootSteps = 8;
-// Subgradient steps per search node at most.
+constexpr int32_t LargeSet = 24;
+constexpr int32_t RootStepsPerNode = 10;
+// Subgradient steps per search node at most, and from LargeSet free nodes
+// left on, where one search node roots a large subtree.
 constexpr int32_t NodeSteps = 4;
+constexpr int32_t LargeNodeSteps = 8;
 
 // Free nodes from which on the first upper bound's path gets kicks, and
 // how many per free node.
