@@ -375,7 +375,7 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
         attach = i;
       }
     }
-    if (nodeBound >= target || iter + 1 == (count >= LargeSet ? LargeNodeSteps : NodeSteps)) break;
+    if (nodeBound >= target || iter + 1 == (count >= ManyLeft ? ManyLeftNodeSteps : NodeSteps)) break;
     // The path's first node hangs on u: its degree in the tree plus that
     // edge should be 2, like every other free node's; the last node's 1.
     ++degree[attach];
