@@ -289,9 +289,16 @@ double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
 // Subgradient steps on the whole set (the start and the last node ends of
 // the path, every free node of degree 2) push the tree towards a path; the
 // best penalties found start every search node's own steps. Each search
-// node refines them again (NodeSteps), so a long run here mostly repeats
-// that work: at 10^6 nodes and K = 13, 60 steps spent about a fifth of the
-// whole solve in this loop, while 8 prune as well from K = 13 to 40.
+// node refines them again (NodeSteps), so on small sets a long run here
+// mostly repeats that work: at 10^6 nodes and K = 13, 60 steps spent about
+// a fifth of the whole solve in this loop.
+//
+// On large sets the root penalties decide the search's cost. There the
+// step shrinks slowly (by 0.9 after 10 steps without a better bound, not
+// by half after 5): with the quick shrink the steps died out 3 to 20%
+// below the shortest path at K = 60 on usa13509 and 13% below on a board
+// search that then ran for minutes; with the slow one the same sets end
+// 0 to 2% below it and those searches take 0.01 to 0.6 s.
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
   s.Key.resize(n);
@@ -307,7 +314,11 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   std::vector<double> p(n, 0.0), best(n, 0.0);
   const auto wanted = [&](int32_t i) { return i == 0 || i == last ? 1 : 2; };
   double bestBound = -INFINITY, lambda = 2;
-  for (int32_t iter = 0, stale = 0; iter < RootSteps; ++iter) {
+  const bool large = n >= LargeSet;
+  const int32_t steps = large ? RootStepsPerNode * n : RootSteps;
+  const int32_t patience = large ? 10 : 5;
+  const double shrink = large ? 0.9 : 0.5;
+  for (int32_t iter = 0, stale = 0; iter < steps; ++iter) {
     std::fill(s.Degree.begin(), s.Degree.end(), 0);
     double bound = PenalisedTree(s, n, p.data(), s.Degree.data());
     double norm = 0;
@@ -319,8 +330,8 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
       bestBound = bound;
       best = p;
       stale = 0;
-    } else if (++stale >= 5) {
-      lambda /= 2;
+    } else if (++stale >= patience) {
+      lambda *= shrink;
       stale = 0;
     }
     if (norm == 0 || !(upper > bound)) break;
@@ -364,7 +375,7 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
         attach = i;
       }
     }
-    if (nodeBound >= target || iter + 1 == NodeSteps) break;
+    if (nodeBound >= target || iter + 1 == (count >= ManyLeft ? ManyLeftNodeSteps : NodeSteps)) break;
     // The path's first node hangs on u: its degree in the tree plus that
     // edge should be 2, like every other free node's; the last node's 1.
     ++degree[attach];

@@ -11,10 +11,21 @@
 // Free nodes left from which on an exact table of every subset pays for
 // itself; above it, spanning trees.
 constexpr int32_t TableLimit = 7;
-// Subgradient steps on the whole search's set at most.
+// Subgradient steps on the whole search's set at most: few on small sets,
+// where a search is cheap and there are many of them, and RootStepsPerNode
+// a node from LargeSet nodes (free ones and the two ends) on.
 constexpr int32_t RootSteps = 8;
-// Subgradient steps per search node at most.
+constexpr int32_t LargeSet = 24;
+constexpr int32_t RootStepsPerNode = 10;
+// Subgradient steps per search node at most, and from ManyLeft free nodes
+// left on, where one search node roots a large subtree. The penalties a
+// node leaves start its children's steps, so the extra steps pay off
+// below it: on a board of 1000 holes at K = 40 the solve took 17.5 s with
+// 8 steps from 24 free nodes left, 0.5 s with 10 steps from 16 (0.24 s
+// with 12, at 5 to 10% more on usa13509 and fnl4461 at K = 60).
 constexpr int32_t NodeSteps = 4;
+constexpr int32_t ManyLeft = 16;
+constexpr int32_t ManyLeftNodeSteps = 10;
 
 // Free nodes from which on the first upper bound's path gets kicks, and
 // how many per free node.

@@ -377,6 +377,14 @@ TEST_F(SolverDiffTest, LargeGroupCountsAsBefore) {
       {"lattice circle", tiesets::LatticeCircle, 200, 60, 12, 0xceab5e480119a89full},
       {"shared spots", tiesets::SharedSpots, 120, 30, 13, 0xca49a858b454311dull},
       {"shared spots", tiesets::SharedSpots, 200, 60, 14, 0xf0e09bb08838239dull},
+      // Searches of 24 nodes and more, whose root penalties take the long
+      // subgradient run: hashes from commit fd42db7, before it (the second
+      // board took 1.8 s there, 0.12 s after).
+      {"board", tiesets::Board, 400, 40, 21, 0xfaa1d3f9398dfbfcull},
+      {"board", tiesets::Board, 600, 60, 22, 0x48fd37792b292524ull},
+      {"board", tiesets::Board, 300, 50, 29, 0x43e1d0b2b7bfdce7ull},
+      {"uniform", tiesets::Uniform, 400, 60, 27, 0xcfa8a0038a262380ull},
+      {"grid", tiesets::Grid, 150, 60, 28, 0x0f1529dcbc8fc3b1ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " n=" << c.N << " K=" << c.K);
