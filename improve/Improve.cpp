@@ -1,11 +1,11 @@
 // ImproveRoute, the route improver's driver for every core: a long route is cut into
 // stretches with fixed ends, each improved by ImprovePath on a thread of its
 // own, and cut again with the seams moved so that the old seams lie inside
-// the new stretches. A shorter closed tour gets its first local search
-// whole, then is perturbed in stretches whose seams move eight times. How a route
-// is cut by a run by kicks, and each stretch's seed and kick count, depend
-// on the route's size only, never on the thread count, so such a run gives
-// the same route on any number of threads.
+// the new stretches. How a route is cut, and each stretch's seed and kick
+// count, depend on the route's size only, never on the thread count, so a
+// run by kicks gives the same route on any number of threads. A shorter
+// route is improved whole on one thread: cut for the second core, it came
+// out longer in the same wall time (bench/RESULTS.md).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,22 +38,11 @@ namespace {
 // against 704.83 in 16.6-16.9 with 32 (bench set, load 7-12).
 constexpr int32_t StretchNodes = 25000;
 constexpr int32_t MaxStretches = 32;
-// A closed tour too short for StretchNodes is still cut, into stretches of
-// at least this many nodes, so that the second core perturbs it too; cut
-// so, a perturbation gained about as much as on the whole tour (fnl4461,
-// usa13509 and 2000 uniform points by kick count, bench/RESULTS.md), and
-// two threads make twice as many in the same time.
-constexpr int32_t SmallStretchNodes = 1000;
-// The shortest stretch a run by time cuts an open route into (see PlanCut).
-constexpr int32_t TimedStretchNodes = 5000;
-// Cuts of a short route: its seams move eight times (4 on fnl4461 was no
-// better), each round a short perturbing run.
-constexpr int32_t SmallRounds = 8;
-// Cuts of a long route: the first from its start, the second with the seams
+// Cuts of the route: the first from its start, the second with the seams
 // moved by half a stretch. A third cut (seams moved by a quarter) gave no
 // shorter route at 10^6 nodes with 320000 kicks (711.55 against 711.49)
 // and took a tenth more time.
-constexpr int32_t BigRounds = 2;
+constexpr int32_t Rounds = 2;
 // The first round starts from the solver's route and does most of the
 // local search, so it gets this many shares of the time and kicks; each
 // later round gets one.
@@ -230,48 +219,11 @@ void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
   });
   if (round.Error) std::rethrow_exception(round.Error);
 }
-// How a run cuts its route: into Count stretches (below 2: the route is
-// improved whole), Rounds times with the seams moved each time.
-struct TCut {
-  int32_t Count = 1;
-  int32_t Rounds = BigRounds;
-  // The first local search runs over the whole route on one thread, and
-  // every round after it perturbs: cut in two, that search lost 1% on
-  // usa13509 (20609972 against 20410378 whole).
-  bool WholeFirst = false;
-  int32_t FirstShares = FirstRoundShares;
-};
-
-TCut PlanCut(const ImproveOptions& options, int64_t edges, int32_t threads) {
-  TCut cut;
-  if (options.StretchNodes > 0) {
-    cut.Count = static_cast<int32_t>(edges / std::max(options.StretchNodes, 4));
-    return cut;
-  }
-  cut.Count = static_cast<int32_t>(std::min<int64_t>(edges / StretchNodes, MaxStretches));
-  if (cut.Count >= 2) return cut;
-  // A shorter route is cut too, so that the second core works on it; the
-  // local search alone stays whole.
-  if (options.Kicks < 0 && !(options.Seconds > 0)) return cut;
-  // An open route only by time, in stretches of TimedStretchNodes: cut as
-  // below, fnl4461 open came out 0.19% longer at the same kick count
-  // (median of 3 seeds, 10000 kicks: 183627 against 183282 whole) and
-  // still longer with twice the kicks (183416), where closed it was level.
-  // On usa13509 by time, two stretches reached +0.74% in 1 s and +0.62%
-  // in 3 s where one reached +0.89% and +0.69%.
-  if (!options.Closed) {
-    if (options.Kicks < 0)
-      cut.Count = static_cast<int32_t>(std::min<int64_t>(edges / TimedStretchNodes, threads));
-    return cut;
-  }
-  // A closed tour: by count always in two (the cut must not depend on the
-  // thread count), by time into one stretch a thread.
-  const int64_t most = edges / SmallStretchNodes;
-  cut.Count = static_cast<int32_t>(std::min<int64_t>(most, options.Kicks >= 0 ? 2 : threads));
-  cut.Rounds = SmallRounds;
-  cut.WholeFirst = true;
-  cut.FirstShares = 1;
-  return cut;
+// How many stretches a route of `edges` edges is cut into; below 2 it is
+// improved whole.
+int32_t StretchCount(const ImproveOptions& options, int64_t edges) {
+  if (options.StretchNodes > 0) return static_cast<int32_t>(edges / std::max(options.StretchNodes, 4));
+  return static_cast<int32_t>(std::min<int64_t>(edges / StretchNodes, MaxStretches));
 }
 
 // Round r's seed for every stretch, and with a count its share of the
@@ -291,13 +243,12 @@ void PlanStretches(std::vector<TStretch>& stretches, const ImproveOptions& optio
                    [](const TStretch& a, const TStretch& b) { return a.Edges > b.Edges; });
 }
 
-// A route after its rounds: a closed tour back to starting at `first` (the
-// moved cuts may have taken it off position 0), then, when the rounds
-// finished, a local search over the whole route mends the seams within the
-// time left.
+// A closed tour after its rounds: back to starting at `first` (the moved
+// cuts may have taken it off position 0), then, when the rounds finished,
+// a local search over the whole tour mends the seams within the time left.
 ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& options, int32_t first,
                           SteadyClock::time_point deadline, ImproveOutcome outcome) {
-  if (options.Closed) std::rotate(route.begin(), std::find(route.begin(), route.end(), first), route.end());
+  std::rotate(route.begin(), std::find(route.begin(), route.end(), first), route.end());
   // A run by count that met its time limit still mends the seams, as the
   // local search alone would.
   if (outcome == ImproveOutcome::Stopped || (outcome == ImproveOutcome::TimeUp && options.Kicks < 0))
@@ -326,8 +277,8 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   const int64_t n = static_cast<int64_t>(route.size());
   const int64_t edges = std::max<int64_t>(options.Closed ? n : n - 1, 0);
   const int32_t threads = ThreadsFor(options.Threads);
-  const TCut cut = PlanCut(options, edges, threads);
-  if (cut.Count < 2) return ImprovePath(route, options);
+  const int32_t count = StretchCount(options, edges);
+  if (count < 2) return ImprovePath(route, options);
 
   UseExtendedPrecision();
   const std::vector<int32_t> input = route;
@@ -337,45 +288,29 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
   const bool timed = !byCount && options.Seconds > 0;
   const SteadyClock::time_point deadline = start + std::chrono::duration_cast<SteadyClock::duration>(
                                                        std::chrono::duration<double>(options.Seconds));
-  const bool closing = options.Closed;
-  const int32_t shares = cut.FirstShares + cut.Rounds - 1;
+  // Time mode: the rounds' time, leaving a closed tour its closing pass.
+  const double roundSeconds = options.Seconds * (options.Closed ? 1 - ClosingShare : 1);
+  const int32_t shares = FirstRoundShares + Rounds - 1;
 
   ImproveOutcome outcome = ImproveOutcome::Finished;
-  if (cut.WholeFirst) {
-    ImproveOptions o = options;
-    o.Kicks = 0;
-    // As a cut route's stretches do, it ends its local search whatever the
-    // time: a deadline never leaves the route longer than that search alone.
-    o.WholeLocalSearch = true;
-    outcome = ImprovePath(route, o);
-    if (outcome == ImproveOutcome::Stopped) return outcome;
-    // No seam is left to mend when the time is up already.
-    if (options.Seconds > 0 && SteadyClock::now() >= deadline)
-      return byCount ? ImproveOutcome::TimeUp : ImproveOutcome::Finished;
-  }
-  // Time mode: the rounds share the time left after the first search,
-  // less the closing pass's share.
-  const SteadyClock::time_point roundsStart = SteadyClock::now();
-  const double roundSeconds =
-      std::chrono::duration<double>(deadline - roundsStart).count() * (closing ? 1 - ClosingShare : 1);
-  Extended length = RouteLengthIn(options.Metric, route, options.Closed);
+  Extended length = inputLength;
   int32_t sharesDone = 0;
   std::atomic<bool> halt{false};
-  for (int32_t r = 0; r < cut.Rounds && outcome != ImproveOutcome::Stopped; ++r) {
-    const int32_t roundShares = r == 0 ? cut.FirstShares : 1;
+  for (int32_t r = 0; r < Rounds && outcome != ImproveOutcome::Stopped; ++r) {
+    const int32_t roundShares = r == 0 ? FirstRoundShares : 1;
     TRound round;
     round.Route = &route;
     round.Options = &options;
     if (options.TargetLength > 0) round.Halt = &halt;
-    round.Stretches = CutRoute(n, options.Closed, cut.Count, r);
+    round.Stretches = CutRoute(n, options.Closed, count, r);
     round.Threads = std::min<int32_t>(threads, static_cast<int32_t>(round.Stretches.size()));
     round.Timed = timed;
     // Later rounds go over a route the chains went over already: at 10^6
     // uniform points (the default run) chains there took 20.3 s user for
     // 703.97, and without them 16.6 s for 704.83.
-    round.FirstChains = r == 0 && !cut.WholeFirst;
-    round.End = roundsStart + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
-                                  roundSeconds * (sharesDone + roundShares) / shares));
+    round.FirstChains = r == 0;
+    round.End = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
+                            roundSeconds * (sharesDone + roundShares) / shares));
     round.HasDeadline = byCount && options.Seconds > 0;
     round.Deadline = deadline;
     const int64_t roundKicks = byCount ? Share(options.Kicks, sharesDone + roundShares, shares) -
@@ -390,7 +325,7 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     else if (round.TimeUp)
       outcome = ImproveOutcome::TimeUp;
   }
-  if (closing) outcome = CloseSeams(route, options, input.front(), deadline, outcome);
+  if (options.Closed) outcome = CloseSeams(route, options, input.front(), deadline, outcome);
 
   // Every stretch is never longer than it was, but the sum of a long route
   // rounds differently from the sums of its parts.

@@ -33,10 +33,9 @@ struct ImproveOptions {
   // tour's with its closing edge), as Stop would; a route that already is
   // comes back as it was. Checked where Stop is.
   double TargetLength = 0;
-  // Threads (0: one per core). A run by kicks cuts the route into
-  // stretches the same way whatever the count, so it gives the same route
-  // on any number of threads; a run by time cuts a short closed tour, and
-  // an open route of 10000 nodes or more, into one stretch a thread.
+  // Threads for a long route (0: one per core). The route is cut into
+  // stretches the same way whatever the count, so a run by kicks gives the
+  // same route on any number of threads.
   int32_t Threads = 0;
   // Nodes a stretch of a long route holds; 0: the driver's own size. Tests
   // set it low to cut small routes.

@@ -519,46 +519,42 @@ Extended TourLength(const std::vector<int32_t>& route, bool closed) {
 
 // With 1, 2 and 3 threads, and with every thread start refused, the cut
 // route is valid, shorter, and the same route every time: the cut and each
-// stretch's seed and kicks depend on the route alone. StretchNodes 0 is the
-// driver's own cut, which halves a closed tour this short for a run by count.
+// stretch's seed and kicks depend on the route alone.
 TEST(ImproveStretchesTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
   Load(RandomPoints(4000, 41));
   const std::vector<int32_t> input = StripRoute(NodeCount, 3);
-  for (const int32_t stretchNodes : {500, 0})
-    for (const bool closed : {false, true}) {
-      for (const int64_t kicks : {int64_t{-1}, int64_t{3000}}) {
-        if (stretchNodes == 0 && (kicks < 0 || !closed)) continue;  // not cut
-        SCOPED_TRACE(std::string(closed ? "closed" : "open") + (kicks < 0 ? "" : " with kicks") +
-                     " stretch nodes " + std::to_string(stretchNodes));
-        ImproveOptions options;
-        options.StretchNodes = stretchNodes;
-        options.Kicks = kicks;
-        options.Seed = 7;
-        options.Closed = closed;
-        std::vector<int32_t> first;
-        for (const int32_t threads : {1, 2, 3}) {
-          options.Threads = threads;
-          std::vector<int32_t> route = input;
-          EXPECT_EQ(ImproveRoute(route, options), ImproveOutcome::Finished);
-          ExpectValid(route, input, closed);
-          EXPECT_LT(TourLength(route, closed), TourLength(input, closed) * 0.9L);
-          if (threads == 1) {
-            first = route;
-          } else {
-            EXPECT_EQ(route, first) << threads << " threads";
-          }
+  for (const bool closed : {false, true}) {
+    for (const int64_t kicks : {int64_t{-1}, int64_t{3000}}) {
+      SCOPED_TRACE(std::string(closed ? "closed" : "open") + (kicks < 0 ? "" : " with kicks"));
+      ImproveOptions options;
+      options.StretchNodes = 500;
+      options.Kicks = kicks;
+      options.Seed = 7;
+      options.Closed = closed;
+      std::vector<int32_t> first;
+      for (const int32_t threads : {1, 2, 3}) {
+        options.Threads = threads;
+        std::vector<int32_t> route = input;
+        EXPECT_EQ(ImproveRoute(route, options), ImproveOutcome::Finished);
+        ExpectValid(route, input, closed);
+        EXPECT_LT(TourLength(route, closed), TourLength(input, closed) * 0.9L);
+        if (threads == 1) {
+          first = route;
+        } else {
+          EXPECT_EQ(route, first) << threads << " threads";
         }
-        // Every thread start refused: the calling thread does all the work.
-        static int refusals;
-        refusals = 0;
-        RefuseThreadStart = [] { return ++refusals > 0; };
-        std::vector<int32_t> refused = input;
-        EXPECT_EQ(ImproveRoute(refused, options), ImproveOutcome::Finished);
-        RefuseThreadStart = nullptr;
-        EXPECT_GT(refusals, 0);
-        EXPECT_EQ(refused, first) << "no thread started";
       }
+      // Every thread start refused: the calling thread does all the work.
+      static int refusals;
+      refusals = 0;
+      RefuseThreadStart = [] { return ++refusals > 0; };
+      std::vector<int32_t> refused = input;
+      EXPECT_EQ(ImproveRoute(refused, options), ImproveOutcome::Finished);
+      RefuseThreadStart = nullptr;
+      EXPECT_GT(refusals, 0);
+      EXPECT_EQ(refused, first) << "no thread started";
     }
+  }
 }
 
 // Cut into stretches of a few nodes, the degenerate sets still give valid
@@ -569,26 +565,21 @@ TEST(ImproveStretchesTest, CutRouteIsValidShorterAndSameAtAnyThreadCount) {
 TEST(ImproveStretchesTest, TimeLimitLeavesNoStretchUnsearched) {
   Load(RandomPoints(4000, 43));
   const std::vector<int32_t> input = StripRoute(NodeCount, 5);
-  // StretchNodes 0: the driver's own cut of a closed tour, whose first local
-  // search is whole (an open route this short is not cut by count).
-  for (const int32_t stretchNodes : {500, 0})
-    for (const bool closed : {false, true}) {
-      if (stretchNodes == 0 && !closed) continue;
-      SCOPED_TRACE(std::string(closed ? "closed" : "open") + " stretch nodes " +
-                   std::to_string(stretchNodes));
-      ImproveOptions options;
-      options.StretchNodes = stretchNodes;
-      options.Closed = closed;
-      options.Threads = 2;
-      std::vector<int32_t> alone = input;
-      EXPECT_EQ(ImproveRoute(alone, options), ImproveOutcome::Finished);
-      options.Kicks = 1000000000;
-      options.Seconds = 1e-9;
-      std::vector<int32_t> cut = input;
-      EXPECT_EQ(ImproveRoute(cut, options), ImproveOutcome::TimeUp);
-      ExpectValid(cut, input, closed);
-      EXPECT_EQ(cut, alone);
-    }
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    ImproveOptions options;
+    options.StretchNodes = 500;
+    options.Closed = closed;
+    options.Threads = 2;
+    std::vector<int32_t> alone = input;
+    EXPECT_EQ(ImproveRoute(alone, options), ImproveOutcome::Finished);
+    options.Kicks = 1000000000;
+    options.Seconds = 1e-9;
+    std::vector<int32_t> cut = input;
+    EXPECT_EQ(ImproveRoute(cut, options), ImproveOutcome::TimeUp);
+    ExpectValid(cut, input, closed);
+    EXPECT_EQ(cut, alone);
+  }
 }
 
 TEST(ImproveStretchesTest, DegenerateInputsCutIntoStretches) {
@@ -618,34 +609,30 @@ TEST(ImproveStretchesTest, DegenerateInputsCutIntoStretches) {
 TEST(ImproveStretchesTest, StopEndsEveryThreadWithAValidRoute) {
   Load(RandomPoints(20000, 43));
   const std::vector<int32_t> input = StripRoute(NodeCount, 9);
-  // StretchNodes 0: the driver's own cut, one stretch a thread for a run
-  // by time on a route this short.
-  for (const int32_t stretchNodes : {2000, 0})
-    for (const int32_t delayMs : {-1, 200}) {
-      SCOPED_TRACE(std::string(delayMs < 0 ? "stopped before" : "stopped while running") + " stretch nodes " +
-                   std::to_string(stretchNodes));
-      std::atomic<bool> stop{delayMs < 0};
-      ImproveOptions options;
-      options.Seconds = 60;  // only the stop ends it
-      options.StretchNodes = stretchNodes;
-      options.Threads = 2;
-      options.Stop = &stop;
-      std::vector<int32_t> route = input;
-      std::thread stopper([&stop, delayMs] {
-        if (delayMs < 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        stop = true;
-      });
-      const ImproveOutcome outcome = ImproveRoute(route, options);
-      stopper.join();
-      EXPECT_EQ(outcome, ImproveOutcome::Stopped);
-      ExpectValid(route, input);
-      if (delayMs < 0) {
-        EXPECT_EQ(route, input);
-      } else {
-        EXPECT_LT(Length(route), Length(input));
-      }
+  for (const int32_t delayMs : {-1, 200}) {
+    SCOPED_TRACE(delayMs < 0 ? "stopped before" : "stopped while running");
+    std::atomic<bool> stop{delayMs < 0};
+    ImproveOptions options;
+    options.Seconds = 60;  // only the stop ends it
+    options.StretchNodes = 2000;
+    options.Threads = 2;
+    options.Stop = &stop;
+    std::vector<int32_t> route = input;
+    std::thread stopper([&stop, delayMs] {
+      if (delayMs < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      stop = true;
+    });
+    const ImproveOutcome outcome = ImproveRoute(route, options);
+    stopper.join();
+    EXPECT_EQ(outcome, ImproveOutcome::Stopped);
+    ExpectValid(route, input);
+    if (delayMs < 0) {
+      EXPECT_EQ(route, input);
+    } else {
+      EXPECT_LT(Length(route), Length(input));
     }
+  }
 }
 
 // The progress hook hears the cut route's final length too.
