@@ -25,11 +25,14 @@ struct TForest {
   }
 };
 
-std::vector<double> Reduced(const TAlphaGraph& g, const std::vector<double>& pi) {
-  std::vector<double> r(g.Cost);
-  if (!pi.empty())
-    for (size_t e = 0; e < r.size(); ++e) r[e] = g.Cost[e] + pi[g.U[e]] + pi[g.V[e]];
-  return r;
+// The edges' costs with the node penalties pi added (pi empty: none).
+void ReduceInto(const TAlphaGraph& g, const std::vector<double>& pi, std::vector<double>& cost) {
+  if (pi.empty()) {
+    cost = g.Cost;
+    return;
+  }
+  cost.resize(g.Cost.size());
+  for (size_t e = 0; e < cost.size(); ++e) cost[e] = g.Cost[e] + pi[g.U[e]] + pi[g.V[e]];
 }
 
 // Edges by cost, ties by index: one order on every build.
@@ -65,7 +68,8 @@ TAlphaGraph NeighbourGraph(const TImproveData& data, int32_t pool, int32_t threa
 }
 
 std::vector<double> EdgeAlphas(const TAlphaGraph& g, const std::vector<double>& pi) {
-  const std::vector<double> cost = Reduced(g, pi);
+  std::vector<double> cost;
+  ReduceInto(g, pi, cost);
   const size_t m = cost.size();
   std::vector<double> alpha(m, 0);
   std::vector<uint8_t> done(m, 0);
@@ -131,13 +135,12 @@ void SortApprox(const std::vector<double>& cost, std::vector<int32_t>& order, st
 std::vector<double> AscentPenalties(const TAlphaGraph& g, int32_t iterations) {
   std::vector<double> pi(g.N, 0), best = pi;
   if (iterations <= 0 || g.Cost.empty()) return best;
-  const size_t m = g.Cost.size();
   std::vector<int32_t> degree(g.N), lastMove(g.N, 0), order, spare;
   std::vector<uint32_t> key, keySpare;
-  std::vector<double> cost(m);
+  std::vector<double> cost;
   double bestBound = -1e300, step = 0;
   for (int32_t it = 0; it < iterations; ++it) {
-    for (size_t e = 0; e < m; ++e) cost[e] = g.Cost[e] + pi[g.U[e]] + pi[g.V[e]];
+    ReduceInto(g, pi, cost);
     SortApprox(cost, order, spare, key, keySpare);
     std::fill(degree.begin(), degree.end(), 0);
     TForest forest(g.N);

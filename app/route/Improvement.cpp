@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/route/Input.h"
-#include "app/route/Lengths.h"
 #include "app/route/Progress.h"
 #include "app/route/Signals.h"
 #include "app/route/TestPause.h"
@@ -19,17 +18,16 @@ double WritingReserve(const RouteOptions& options) {
   return 0.1 + 4e-7 * (outputs + 1) * static_cast<double>(NodeCount);
 }
 
-ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric metric, double left,
-                            std::string& note) {
+ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric metric, double startLength,
+                            double left, std::string& note) {
   ImproveReport report;
+  report.StartLength = startLength;
   ImproveOptions improve;
   improve.Seed = options.Seed;
   improve.Threads = options.Threads;
   improve.Metric = metric;
   improve.Closed = closed;
   const bool limited = options.TimeLimit >= 0;
-  const RouteLengths before = MeasureRoute(closed, metric);
-  report.StartLength = before.MetricName ? before.InMetric : static_cast<double>(before.Exact);
   if (limited && left <= 0) {
     note = "the solve used it up; the route is not improved";
     return report;

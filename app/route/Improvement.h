@@ -21,7 +21,8 @@ struct ImproveReport {
 };
 
 // Improves Route as the options ask, within what the time limit leaves
-// after `left` seconds, as a closed tour when `closed`; sets note to what
-// the limit did, if anything.
-ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric metric, double left,
-                            std::string& note);
+// after `left` seconds, as a closed tour when `closed`; startLength is
+// Route's length as the summary gives it (measured by the caller); sets
+// note to what the limit did, if anything.
+ImproveReport ImproveSolved(const RouteOptions& options, bool closed, EdgeMetric metric, double startLength,
+                            double left, std::string& note);

@@ -177,7 +177,7 @@ int RunTool(int argc, char** argv) {
   ImproveReport improved;
   const RouteLengths first = MeasureRoute(asTour, input.Metric);
   improved.StartLength = first.MetricName ? first.InMetric : static_cast<double>(first.Exact);
-  if (options.Improve) improved = ImproveSolved(options, asTour, input.Metric, left, limitNote);
+  if (options.Improve) improved = ImproveSolved(options, asTour, input.Metric, improved.StartLength, left, limitNote);
   const bool stopped = StopFlag()->load();
   AllowStop(false);
   CutRouteToFreeEnd(ends, input.Metric);
