@@ -256,6 +256,7 @@ ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& opt
   ImproveOptions o = options;
   o.Progress = nullptr;
   o.FirstChains = false;
+  o.Threads = 1;
   // The local search alone over the seams; a run by time perturbs on in
   // the pass too, so that it uses the time it was given.
   o.Kicks = options.Kicks < 0 && options.Seconds > 0 ? -1 : 0;

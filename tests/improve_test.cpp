@@ -16,6 +16,7 @@
 #include "improve/Improve.h"
 #include "improve/ImprovePath.h"
 #include "improve/MatrixImprove.h"
+#include "improve/Merge.h"
 #include "improve/Metric.h"
 #include "improve/SearchInternals.h"
 #include "solver/Threads.h"
@@ -715,3 +716,51 @@ TEST(ImproveTargetTest, TargetStopsTheRunOnceReachedAndOtherwiseChangesNothing) 
 }
 
 }  // namespace
+
+namespace {
+// Search data for MergeTours over the loaded nodes, ids as node indices.
+TImproveData MergeData(bool closed) {
+  TImproveData data;
+  data.N = NodeCount;
+  for (int32_t i = 0; i < NodeCount; ++i) {
+    data.X.push_back(static_cast<double>(Nodes[i].X));
+    data.Y.push_back(static_cast<double>(Nodes[i].Y));
+  }
+  data.HasFixedEdge = !closed;
+  data.First = 0;
+  data.Last = NodeCount - 1;
+  return data;
+}
+
+void Reverse(std::vector<int32_t>& tour, int32_t from, int32_t to) {
+  std::reverse(tour.begin() + from, tour.begin() + to + 1);
+}
+}  // namespace
+
+// Round a circle every reversed run is a detour. Each parent mends some of
+// them, at runs apart from the other's: the merge keeps both parents'
+// repairs, so it comes out shorter than either.
+TEST(MergeToursTest, KeepsTheRepairsOfBothParents) {
+  LoadCircle(200);
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    const TImproveData data = MergeData(closed);
+    std::vector<int32_t> circle(200);
+    std::iota(circle.begin(), circle.end(), 0);
+    const std::vector<std::pair<int32_t, int32_t>> runs = {{5, 20}, {30, 41}, {60, 90}, {100, 104}, {150, 170}};
+    std::vector<int32_t> a = circle, b = circle, both = circle;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      // a mends the even runs, b the odd ones, the middle one neither.
+      if (r != 2 && r % 2) Reverse(a, runs[r].first, runs[r].second);
+      if (r != 2 && r % 2 == 0) Reverse(b, runs[r].first, runs[r].second);
+      if (r == 2) {
+        Reverse(a, runs[r].first, runs[r].second);
+        Reverse(b, runs[r].first, runs[r].second);
+        Reverse(both, runs[r].first, runs[r].second);
+      }
+    }
+    const std::vector<int32_t> merged = MergeTours(data, a, b);
+    EXPECT_EQ(merged, both);
+    EXPECT_LT(CycleLength(data, merged), std::min(CycleLength(data, a), CycleLength(data, b)) - 1e-9);
+  }
+}
