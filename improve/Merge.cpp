@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace {
+// Portal steps of the ring checks per node (see oneRing): the merges of the
+// epochs on usa13509 and fnl4461 (3 s) took at most 6.
+constexpr int64_t CheckSteps = 50;
 
 struct TLinks {
   std::vector<int32_t> Next, Prev;
@@ -150,7 +153,13 @@ std::vector<int32_t> MergeTours(const TImproveData& data, const std::vector<int3
   std::stable_sort(byGain.begin(), byGain.end(), [&gain](int32_t x, int32_t y) { return gain[x] > gain[y]; });
 
   std::vector<uint8_t> taken(parts, 0);
+  // Each check walks the portals; past CheckSteps per node walked in all,
+  // no more parts are tried, so that two tours far apart (many parts, many
+  // portals) cost no more than a few passes over the nodes.
+  int64_t stepsLeft = CheckSteps * static_cast<int64_t>(n);
   const auto oneRing = [&] {
+    if (stepsLeft < 0) return false;
+    stepsLeft -= static_cast<int64_t>(portals.size());
     const int32_t first = portals.front();
     size_t seen = 0;
     int32_t p = first;
