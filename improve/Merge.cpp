@@ -44,8 +44,8 @@ int32_t Root(std::vector<int32_t>& parent, int32_t x) {
 // path that ends at portal p. Outer[p] (from the first tour walked) is the
 // portal that the shared stretch leaving p leads to. False when a part has
 // no portal: then it holds every node.
-bool WalkPaths(const std::vector<int32_t>& order, const std::vector<int32_t>& part, std::vector<int32_t>& mate,
-               std::vector<int32_t>* outer, std::vector<int32_t>& portals) {
+bool WalkPaths(const std::vector<int32_t>& order, const std::vector<int32_t>& part,
+               std::vector<int32_t>& mate, std::vector<int32_t>* outer, std::vector<int32_t>& portals) {
   const int32_t n = static_cast<int32_t>(order.size());
   // Start where a path begins: a node of a part whose predecessor is not
   // of the same part.
@@ -92,7 +92,8 @@ bool WalkPaths(const std::vector<int32_t>& order, const std::vector<int32_t>& pa
 
 double CycleLength(const TImproveData& data, const std::vector<int32_t>& order) {
   double total = 0;
-  for (size_t i = 0; i < order.size(); ++i) total += data.Dist(order[i], order[i + 1 == order.size() ? 0 : i + 1]);
+  for (size_t i = 0; i < order.size(); ++i)
+    total += data.Dist(order[i], order[i + 1 == order.size() ? 0 : i + 1]);
   return total;
 }
 

@@ -77,18 +77,28 @@ ImproveOutcome SearchSideBySide(const TImproveData& data, const TImproveControl&
     Renumber(data, rot, rv);
     ImproveOutcome oc[2];
     RunOnThreads(2, [&](int32_t t) {
-      timespec a, b; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-      if (t == 0) oc[0] = SearchTour(data, first, tour);
-      else oc[1] = SearchTour(rv, first, o2);
+      timespec a, b;
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+      if (t == 0)
+        oc[0] = SearchTour(data, first, tour);
+      else
+        oc[1] = SearchTour(rv, first, o2);
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
       fprintf(stderr, "thread %d cpu %.3f\n", t, (b.tv_sec - a.tv_sec) + 1e-9 * (b.tv_nsec - a.tv_nsec));
     });
     for (int32_t i = 0; i < n; ++i) o2[i] = rot[o2[i]];
     std::vector<int32_t> m = MergeTours(data, tour, o2);
-    fprintf(stderr, "LS %.8g %.8g merged %.8g at %.3f\n", CycleLength(data, tour) * control.Scale, CycleLength(data, o2) * control.Scale, CycleLength(data, m) * control.Scale, SecondsSince(control.Start));
+    fprintf(stderr, "LS %.8g %.8g merged %.8g at %.3f\n", CycleLength(data, tour) * control.Scale,
+            CycleLength(data, o2) * control.Scale, CycleLength(data, m) * control.Scale,
+            SecondsSince(control.Start));
     tour = m;
     outcome = oc[0];
-  } else { outcome = SearchTour(data, first, tour); if (std::getenv("NORREVIK_LSLOG")) fprintf(stderr, "LS1 %.8g at %.3f\n", CycleLength(data, tour) * control.Scale, SecondsSince(control.Start)); }
+  } else {
+    outcome = SearchTour(data, first, tour);
+    if (std::getenv("NORREVIK_LSLOG"))
+      fprintf(stderr, "LS1 %.8g at %.3f\n", CycleLength(data, tour) * control.Scale,
+              SecondsSince(control.Start));
+  }
   if (outcome == ImproveOutcome::TimeUp) outcome = ImproveOutcome::Finished;
 
   double epoch = std::max(MinEpochSeconds, EpochMicrosPerNode * 1e-6 * n);
@@ -117,7 +127,8 @@ ImproveOutcome SearchSideBySide(const TImproveData& data, const TImproveControl&
       c.WholeLocalSearch = false;
       c.FirstChains = false;
       c.Seed = SplitMix(control.Seed ^ SplitMix((static_cast<uint64_t>(e) << 16) + static_cast<uint64_t>(t)));
-      const int64_t from = static_cast<int64_t>(n) * t / threads, to = static_cast<int64_t>(n) * (t + 1) / threads;
+      const int64_t from = static_cast<int64_t>(n) * t / threads,
+                    to = static_cast<int64_t>(n) * (t + 1) / threads;
       c.KickFrom = static_cast<int32_t>((offset + from) % n);
       c.KickSpan = static_cast<int32_t>(to - from);
       if (!spread) c.KickSpan = 0;

@@ -676,8 +676,9 @@ TEST(ImproveTargetTest, TargetStopsTheRunOnceReachedAndOtherwiseChangesNothing) 
     bool Matrix;
   };
   const std::vector<Way> ways = {
-      {"path", false, 0, false},         {"closed path", true, 0, false}, {"cut route", false, 400, false},
-      {"cut closed tour", true, 400, false}, {"matrix", false, 0, true},     {"matrix closed", true, 0, true},
+      {"path", false, 0, false},        {"closed path", true, 0, false},
+      {"cut route", false, 400, false}, {"cut closed tour", true, 400, false},
+      {"matrix", false, 0, true},       {"matrix closed", true, 0, true},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.Name);
@@ -746,16 +747,16 @@ TEST(MergeToursTest, KeepsTheRepairsOfBothParents) {
     int Mender;                    // 0: a mends it, 1: b does, 2: neither
   };
   const std::vector<Detour> detours = {
-      {5, 0, 0, 20, 0},    {30, 0, 0, 41, 1},  {50, 55, 63, 70, 1}, {80, 0, 0, 110, 2},
-      {120, 0, 0, 124, 0}, {140, 150, 151, 165, 0}, {180, 190, 200, 210, 1},
+      {5, 0, 0, 20, 0},    {30, 0, 0, 41, 1},       {50, 55, 63, 70, 1},     {80, 0, 0, 110, 2},
+      {120, 0, 0, 124, 0}, {140, 150, 151, 165, 0}, {180, 190, 200, 210, 0},
   };
   const auto make = [](std::vector<int32_t>& tour, const Detour& d) {
     if (d.Cut1 == 0) {
       std::reverse(tour.begin() + d.From, tour.begin() + d.To + 1);
     } else {
       std::rotate(tour.begin() + d.From, tour.begin() + d.Cut2, tour.begin() + d.To + 1);
-      std::rotate(tour.begin() + d.From + (d.To + 1 - d.Cut2), tour.begin() + d.From + (d.To + 1 - d.Cut2) + (d.Cut2 - d.Cut1),
-                  tour.begin() + d.To + 1);
+      std::rotate(tour.begin() + d.From + (d.To + 1 - d.Cut2),
+                  tour.begin() + d.From + (d.To + 1 - d.Cut2) + (d.Cut2 - d.Cut1), tour.begin() + d.To + 1);
     }
   };
   for (const bool closed : {false, true}) {
@@ -786,8 +787,13 @@ TEST(MergeToursTest, ValidAndNeverLongerThanTheShorterParent) {
     int32_t Changes;  // random reversals and reorderings of each parent; < 0: unrelated random tours
   };
   const std::vector<Case> cases = {
-      {"five", 5, 2},       {"six", 6, 3},        {"eight unrelated", 8, -1}, {"few changes", 300, 4},
-      {"many changes", 300, 60}, {"unrelated", 300, -1}, {"same", 300, 0},
+      {"five", 5, 2},
+      {"six", 6, 3},
+      {"eight unrelated", 8, -1},
+      {"few changes", 300, 4},
+      {"many changes", 300, 60},
+      {"unrelated", 300, -1},
+      {"same", 300, 0},
   };
   for (const Case& c : cases)
     for (const bool closed : {false, true})
@@ -849,7 +855,8 @@ TEST(SideBySideTest, TimedRunOnTwoThreads) {
     options.Threads = 2;
     options.Closed = c.Closed;
     options.Stop = &stop;
-    if (c.Target) options.TargetLength = static_cast<double>((TourLength(input, true) + TourLength(shortRun, true)) / 2);
+    if (c.Target)
+      options.TargetLength = static_cast<double>((TourLength(input, true) + TourLength(shortRun, true)) / 2);
     std::thread stopper([&stop, &c] {
       if (c.StopAfterMs < 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(c.StopAfterMs));
