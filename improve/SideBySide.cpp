@@ -13,9 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
-#include <cstdio>
-#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -69,53 +66,18 @@ ImproveOutcome SearchSideBySide(const TImproveData& data, const TImproveControl&
   std::vector<int32_t> tour;
   TImproveControl first = control;
   first.Kicks = 0;
-  ImproveOutcome outcome;
-  if (std::getenv("NORREVIK_TWO_LS")) {
-    std::vector<int32_t> rot(n), o2;
-    for (int32_t i = 0; i < n; ++i) rot[i] = (n - i) % n;  // reversed, from 0
-    TImproveData rv;
-    Renumber(data, rot, rv);
-    ImproveOutcome oc[2];
-    RunOnThreads(2, [&](int32_t t) {
-      timespec a, b;
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-      if (t == 0)
-        oc[0] = SearchTour(data, first, tour);
-      else
-        oc[1] = SearchTour(rv, first, o2);
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-      fprintf(stderr, "thread %d cpu %.3f\n", t, (b.tv_sec - a.tv_sec) + 1e-9 * (b.tv_nsec - a.tv_nsec));
-    });
-    for (int32_t i = 0; i < n; ++i) o2[i] = rot[o2[i]];
-    std::vector<int32_t> m = MergeTours(data, tour, o2);
-    fprintf(stderr, "LS %.8g %.8g merged %.8g at %.3f\n", CycleLength(data, tour) * control.Scale,
-            CycleLength(data, o2) * control.Scale, CycleLength(data, m) * control.Scale,
-            SecondsSince(control.Start));
-    tour = m;
-    outcome = oc[0];
-  } else {
-    outcome = SearchTour(data, first, tour);
-    if (std::getenv("NORREVIK_LSLOG"))
-      fprintf(stderr, "LS1 %.8g at %.3f\n", CycleLength(data, tour) * control.Scale,
-              SecondsSince(control.Start));
-  }
+  ImproveOutcome outcome = SearchTour(data, first, tour);
   if (outcome == ImproveOutcome::TimeUp) outcome = ImproveOutcome::Finished;
 
-  double epoch = std::max(MinEpochSeconds, EpochMicrosPerNode * 1e-6 * n);
-  if (std::getenv("NORREVIK_EPOCH")) epoch = std::atof(std::getenv("NORREVIK_EPOCH"));  // XXX
-  const char* ek = std::getenv("NORREVIK_EPOCH_KICKS");
-  const int64_t epochKicks = ek ? std::atoll(ek) : -1;
-  const int32_t epochs = std::getenv("NORREVIK_EPOCHS") ? std::atoi(std::getenv("NORREVIK_EPOCHS")) : 1 << 30;
-  const bool spread = !std::getenv("NORREVIK_NO_SPREAD");
+  const double epoch = std::max(MinEpochSeconds, EpochMicrosPerNode * 1e-6 * n);
   TImproveData view;
   std::vector<std::vector<int32_t>> orders(threads);
   std::vector<ImproveOutcome> outcomes(threads);
-  for (int32_t e = 0; outcome != ImproveOutcome::Stopped && e < epochs; ++e) {
+  for (int32_t e = 0; outcome != ImproveOutcome::Stopped; ++e) {
     const double now = SecondsSince(control.Start);
     if (now >= control.Seconds) break;
     double end = std::min(control.Seconds, now + epoch);
     if (control.Seconds - end < epoch / 2) end = control.Seconds;
-    if (epochKicks >= 0) end = 0;
     Renumber(data, tour, view);
     // Each thread perturbs its own stretch of the tour (view ids are tour
     // positions); the stretches move round from epoch to epoch so that
@@ -131,8 +93,6 @@ ImproveOutcome SearchSideBySide(const TImproveData& data, const TImproveControl&
                     to = static_cast<int64_t>(n) * (t + 1) / threads;
       c.KickFrom = static_cast<int32_t>((offset + from) % n);
       c.KickSpan = static_cast<int32_t>(to - from);
-      if (!spread) c.KickSpan = 0;
-      if (epochKicks >= 0) c.Kicks = epochKicks, c.Seconds = control.Seconds;
       // Progress from one thread only, the caller's: each thread's tour
       // is a merged tour and then shorter, so its lengths never rise.
       if (t > 0) c.Progress = nullptr;
