@@ -851,7 +851,7 @@ TEST(SideBySideTest, TimedRunOnTwoThreads) {
     SCOPED_TRACE(c.Name);
     std::atomic<bool> stop{false};
     ImproveOptions options;
-    options.Seconds = c.StopAfterMs > 0 ? 60 : 0.6;
+    options.Seconds = c.StopAfterMs > 0 || c.Target ? 60 : 0.6;  // a stop or the target ends those
     options.Threads = 2;
     options.Closed = c.Closed;
     options.Stop = &stop;
