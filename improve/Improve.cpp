@@ -4,8 +4,10 @@
 // the new stretches. How a route is cut, and each stretch's seed and kick
 // count, depend on the route's size only, never on the thread count, so a
 // run by kicks gives the same route on any number of threads. A shorter
-// route is improved whole on one thread: cut for the second core, it came
-// out longer in the same wall time (bench/RESULTS.md).
+// route is improved whole: cut for the second core, it came out longer in
+// the same wall time (bench/RESULTS.md). By time, ImprovePath searches it
+// on every thread side by side (improve/SideBySide.h); by count on one, so
+// that its route is the same on any number of threads.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -256,6 +258,9 @@ ImproveOutcome CloseSeams(std::vector<int32_t>& route, const ImproveOptions& opt
   ImproveOptions o = options;
   o.Progress = nullptr;
   o.FirstChains = false;
+  // One thread, as before the search side by side: over tours of 50000
+  // nodes and more that is not measured yet.
+  o.Threads = 1;
   // The local search alone over the seams; a run by time perturbs on in
   // the pass too, so that it uses the time it was given.
   o.Kicks = options.Kicks < 0 && options.Seconds > 0 ? -1 : 0;

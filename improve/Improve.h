@@ -33,9 +33,10 @@ struct ImproveOptions {
   // tour's with its closing edge), as Stop would; a route that already is
   // comes back as it was. Checked where Stop is.
   double TargetLength = 0;
-  // Threads for a long route (0: one per core). The route is cut into
-  // stretches the same way whatever the count, so a run by kicks gives the
-  // same route on any number of threads.
+  // Threads (0: one per core). A long route is cut into stretches the
+  // same way whatever the count, so a run by kicks gives the same route on
+  // any number of threads; a shorter one is searched whole, by time on all
+  // of them side by side, by kicks on one.
   int32_t Threads = 0;
   // Nodes a stretch of a long route holds; 0: the driver's own size. Tests
   // set it low to cut small routes.

@@ -10,6 +10,7 @@
 #include "improve/Alpha.h"
 #include "improve/MinGain.h"
 #include "improve/SearchInternals.h"
+#include "improve/SideBySide.h"
 #include "solver/Threads.h"
 #include "solver/Unit1.h"
 
@@ -122,12 +123,15 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   data.HasFixedEdge = !options.Closed;
   data.First = 0;
   data.Last = data.N - 1;
-  BuildCandidates(data, options, ThreadsFor(options.Threads));
+  const int32_t threads = ThreadsFor(options.Threads);
+  BuildCandidates(data, options, threads);
   CacheNearDistances(data);
   control.Scale = static_cast<double>(scale);
 
   std::vector<int32_t> order;
-  const ImproveOutcome outcome = SearchTour(data, control, order);
+  const bool sideBySide = threads > 1 && options.Kicks < 0 && options.Seconds > 0;
+  const ImproveOutcome outcome =
+      sideBySide ? SearchSideBySide(data, control, threads, order) : SearchTour(data, control, order);
 
   std::vector<int32_t> improved(route.size());
   for (size_t i = 0; i < order.size(); ++i) improved[i] = route[order[i]];

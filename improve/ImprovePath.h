@@ -1,6 +1,7 @@
 #pragma once
-// The single-path improver: one thread, one path (or closed tour), the
-// whole time given. Drivers that split a route into parts call it on each.
+// The single-path improver: one path (or closed tour), the whole time
+// given; a run by time on options.Threads threads side by side, any other
+// on one. Drivers that split a route into parts call it on each with one.
 #include <cstdint>
 #include <vector>
 

@@ -391,7 +391,8 @@ class TSearch {
     const int32_t longest = Data.N < LongKicksBelow ? KickRun : KickRunLarge;
     const int32_t maxRun = std::min<int32_t>(longest, (Data.N - 2) / 3);
     if (maxRun < 1) return false;
-    const int32_t a = RandomBelow(random, Data.N);
+    const int32_t a = Control.KickSpan > 0 ? (Control.KickFrom + RandomBelow(random, Control.KickSpan)) % Data.N
+                                           : RandomBelow(random, Data.N);
     int32_t ends[6];  // b1, b2, c1, c2, d1, d2
     int32_t at = a;
     for (int r = 0; r < 3; ++r) {

@@ -59,6 +59,10 @@ struct TImproveControl {
   bool WholeLocalSearch = false;  // Seconds do not cut the first local search
   bool FirstChains = true;        // chains in the first local search (ImproveOptions)
   int64_t Kicks = -1;             // >= 0: exactly this many perturbations
+  // KickSpan > 0: perturbations start only at the ids KickFrom ..
+  // KickFrom + KickSpan - 1 (mod N), so that threads searching one tour
+  // side by side change it in different places.
+  int32_t KickFrom = 0, KickSpan = 0;
   uint64_t Seed = 1;
   const std::atomic<bool>* Stop = nullptr;
   double TargetLength = 0;  // > 0: the run ends once Length * Scale is this short

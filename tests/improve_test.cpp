@@ -16,6 +16,7 @@
 #include "improve/Improve.h"
 #include "improve/ImprovePath.h"
 #include "improve/MatrixImprove.h"
+#include "improve/Merge.h"
 #include "improve/Metric.h"
 #include "improve/SearchInternals.h"
 #include "solver/Threads.h"
@@ -675,8 +676,9 @@ TEST(ImproveTargetTest, TargetStopsTheRunOnceReachedAndOtherwiseChangesNothing) 
     bool Matrix;
   };
   const std::vector<Way> ways = {
-      {"path", false, 0, false},         {"closed path", true, 0, false}, {"cut route", false, 400, false},
-      {"cut closed tour", true, 400, false}, {"matrix", false, 0, true},     {"matrix closed", true, 0, true},
+      {"path", false, 0, false},        {"closed path", true, 0, false},
+      {"cut route", false, 400, false}, {"cut closed tour", true, 400, false},
+      {"matrix", false, 0, true},       {"matrix closed", true, 0, true},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.Name);
@@ -715,3 +717,158 @@ TEST(ImproveTargetTest, TargetStopsTheRunOnceReachedAndOtherwiseChangesNothing) 
 }
 
 }  // namespace
+
+namespace {
+// Search data for MergeTours over the loaded nodes, ids as node indices.
+TImproveData MergeData(bool closed) {
+  TImproveData data;
+  data.N = NodeCount;
+  for (int32_t i = 0; i < NodeCount; ++i) {
+    data.X.push_back(static_cast<double>(Nodes[i].X));
+    data.Y.push_back(static_cast<double>(Nodes[i].Y));
+  }
+  data.HasFixedEdge = !closed;
+  data.First = 0;
+  data.Last = NodeCount - 1;
+  return data;
+}
+}  // namespace
+
+// Round a circle every detour (a reversed run, or three runs put back in
+// the other order as a perturbation does) makes the tour longer. Each
+// parent mends some of the detours, apart from the other's, and both keep
+// one: the merge keeps the repairs of both, the shared detour stays. A
+// mended reordering differs from the detour in two separate pieces, which
+// only together leave one tour.
+TEST(MergeToursTest, KeepsTheRepairsOfBothParents) {
+  LoadCircle(240);
+  struct Detour {
+    int32_t From, Cut1, Cut2, To;  // runs From..Cut1-1, Cut1..Cut2-1, Cut2..To; Cut1 0: one run turned
+    int Mender;                    // 0: a mends it, 1: b does, 2: neither
+  };
+  const std::vector<Detour> detours = {
+      {5, 0, 0, 20, 0},    {30, 0, 0, 41, 1},       {50, 55, 63, 70, 1},     {80, 0, 0, 110, 2},
+      {120, 0, 0, 124, 0}, {140, 150, 151, 165, 0}, {180, 190, 200, 210, 0},
+  };
+  const auto make = [](std::vector<int32_t>& tour, const Detour& d) {
+    if (d.Cut1 == 0) {
+      std::reverse(tour.begin() + d.From, tour.begin() + d.To + 1);
+    } else {
+      std::rotate(tour.begin() + d.From, tour.begin() + d.Cut2, tour.begin() + d.To + 1);
+      std::rotate(tour.begin() + d.From + (d.To + 1 - d.Cut2),
+                  tour.begin() + d.From + (d.To + 1 - d.Cut2) + (d.Cut2 - d.Cut1), tour.begin() + d.To + 1);
+    }
+  };
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    const TImproveData data = MergeData(closed);
+    std::vector<int32_t> a(NodeCount), b, both;
+    std::iota(a.begin(), a.end(), 0);
+    b = both = a;
+    for (const Detour& d : detours) {
+      if (d.Mender != 0) make(a, d);
+      if (d.Mender != 1) make(b, d);
+      if (d.Mender == 2) make(both, d);
+    }
+    const std::vector<int32_t> merged = MergeTours(data, a, b);
+    EXPECT_EQ(merged, both);
+    EXPECT_LT(CycleLength(data, merged), std::min(CycleLength(data, a), CycleLength(data, b)) - 1e-9);
+  }
+}
+
+// Whatever the parents, the merge is a tour of the same ids from First (an
+// open path's ending at Last) and never longer than the shorter parent:
+// parents from one tour changed in a few places or many, parents that
+// share nothing, parents that are the same, and the smallest sets.
+TEST(MergeToursTest, ValidAndNeverLongerThanTheShorterParent) {
+  struct Case {
+    std::string Name;
+    int32_t N;
+    int32_t Changes;  // random reversals and reorderings of each parent; < 0: unrelated random tours
+  };
+  const std::vector<Case> cases = {
+      {"five", 5, 2},
+      {"six", 6, 3},
+      {"eight unrelated", 8, -1},
+      {"few changes", 300, 4},
+      {"many changes", 300, 60},
+      {"unrelated", 300, -1},
+      {"same", 300, 0},
+  };
+  for (const Case& c : cases)
+    for (const bool closed : {false, true})
+      for (uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(c.Name + (closed ? " closed, seed " : " open, seed ") + std::to_string(seed));
+        Load(RandomPoints(c.N, seed));
+        const TImproveData data = MergeData(closed);
+        Lcg g{seed * 7919};
+        const std::vector<int32_t> base = ShuffledRoute(c.N, seed);
+        const auto parent = [&] {
+          if (c.Changes < 0) return ShuffledRoute(c.N, g.Below(1 << 30));
+          std::vector<int32_t> tour = base;
+          for (int32_t k = 0; k < c.Changes; ++k) {
+            // Inside 1..N-2, so that an open path keeps its ends.
+            int32_t i = 1 + g.Below(c.N - 2), j = 1 + g.Below(c.N - 2), m = 1 + g.Below(c.N - 2);
+            if (i > j) std::swap(i, j);
+            if (g.Below(2))
+              std::reverse(tour.begin() + i, tour.begin() + j + 1);
+            else if (i <= m && m <= j)
+              std::rotate(tour.begin() + i, tour.begin() + m, tour.begin() + j + 1);
+          }
+          return tour;
+        };
+        const std::vector<int32_t> a = parent(), b = parent();
+        const std::vector<int32_t> merged = MergeTours(data, a, b);
+        ExpectValid(merged, a, closed);
+        EXPECT_LE(CycleLength(data, merged), std::min(CycleLength(data, a), CycleLength(data, b)));
+      }
+}
+
+// A run by time on two threads (the search side by side with merges), open
+// and closed: a valid route with its ends, shorter than the input; a stop
+// while it runs or a target length ends it, Stopped, as on one thread.
+TEST(SideBySideTest, TimedRunOnTwoThreads) {
+  Load(RandomPoints(6000, 61));
+  const std::vector<int32_t> input = StripRoute(NodeCount, 3);
+  struct Case {
+    std::string Name;
+    bool Closed;
+    int StopAfterMs;  // < 0: never
+    bool Target;      // halfway between the input and a short run's length
+    ImproveOutcome Expected;
+  };
+  const std::vector<Case> cases = {
+      {"open", false, -1, false, ImproveOutcome::Finished},
+      {"closed", true, -1, false, ImproveOutcome::Finished},
+      {"stopped", false, 400, false, ImproveOutcome::Stopped},
+      {"target", true, -1, true, ImproveOutcome::Stopped},
+  };
+  std::vector<int32_t> shortRun = input;
+  ImproveOptions once;
+  once.Kicks = 0;
+  ImprovePath(shortRun, once);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::atomic<bool> stop{false};
+    ImproveOptions options;
+    options.Seconds = c.StopAfterMs > 0 || c.Target ? 60 : 0.6;  // a stop or the target ends those
+    options.Threads = 2;
+    options.Closed = c.Closed;
+    options.Stop = &stop;
+    if (c.Target)
+      options.TargetLength = static_cast<double>((TourLength(input, true) + TourLength(shortRun, true)) / 2);
+    std::thread stopper([&stop, &c] {
+      if (c.StopAfterMs < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.StopAfterMs));
+      stop = true;
+    });
+    std::vector<int32_t> route = input;
+    EXPECT_EQ(ImproveRoute(route, options), c.Expected);
+    stopper.join();
+    ExpectValid(route, input, c.Closed);
+    EXPECT_LT(TourLength(route, c.Closed), TourLength(input, c.Closed));
+    if (c.Target) {
+      EXPECT_LE(static_cast<double>(TourLength(route, true)), options.TargetLength * (1 + 1e-12));
+    }
+  }
+}
