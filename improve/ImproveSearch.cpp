@@ -24,14 +24,28 @@ constexpr int32_t ListFrom = 50000;
 // closed, on one thread, by kick counts at equal CPU time (2-6 s, shared
 // machine): the first local search with chains ends 3-4% shorter (fnl4461
 // +1.2% over the optimum instead of +4.8%). On fnl4461 chains after every
-// perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s;
-// on usa13509 they made a perturbation cost 130 us instead of 15 and won
-// no more than the plain perturbations in the same time (20.09M in 6.5 s
-// against 20.08M in 6 s), so they stop at ChainKicksUpTo nodes. 10 moves a
-// chain were no better than 3.
+// perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s.
+// 10 moves a chain were no better than 3 (with the alpha candidates, 2, 5
+// and 8 were no better either, nor breadths 5 3 2 1 1 or 5 5 5 3 3).
 constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
-constexpr int32_t ChainKicksUpTo = 5000;
+// Chains after the perturbations, up to this many nodes. With the alpha
+// candidates they pay on usa13509 too, though a perturbation then costs
+// about 140 us instead of 25: at 3 s of CPU on one thread (seeds 1-3)
+// +0.22/+0.24/+0.21% over the optimum against +0.37/+0.34/+0.33% without.
+// (With the quadrant lists they had won nothing there.) On 10^5 uniform
+// points (stretches of 25000, 2 threads) 60000 kicks with them gave 220.56
+// in 6.9 s user where 800000 without gave 220.64 in 11.4 s. The stretches
+// of 10^6 points (31250) stay without them: the default run there must
+// stay within its time.
+constexpr int32_t ChainKicksUpTo = 30000;
+// But not on a drilling board of holes at equal spacing, where a chain
+// after a perturbation searched 104 levels against 62 on usa13509 and won
+// less: 7397 holes, 2 s of CPU, 376645-378640 with them against
+// 366310-370552 without (8 s: 371215/372686 against 362650/368295). Such
+// a set is told by its candidate lengths: of its nodes 97% have two
+// candidates at the same distance, of usa13509's 1%, of fnl4461's 28%.
+constexpr double TiedNodesForNoKickChains = 0.5;
 // Longest run a perturbation moves, in nodes. Measured closed on one
 // thread from the solver's route, by kick counts at equal user CPU (shared
 // machine, seeds 1-3): on usa13509 runs of up to 200 reached +0.56-0.76%
@@ -112,6 +126,7 @@ class TSearch {
     for (int32_t i = 0; i + 1 < Data.N; ++i) Length += Data.Dist(i, i + 1);
     if (!Data.HasFixedEdge) Length += Data.Dist(Data.N - 1, 0);
     for (int32_t i = 0; i < Data.N; ++i) Enqueue(i);
+    KickChains = Data.N <= ChainKicksUpTo && TiedNodes() < TiedNodesForNoKickChains;
 
     ImproveOutcome outcome = ImproveOutcome::Finished;
     if (!LocalSearch()) {
@@ -139,6 +154,7 @@ class TSearch {
   uint32_t Steps = 0;
   double NextReport = 0;
   ImproveOutcome Cut = ImproveOutcome::Finished;
+  bool KickChains = false;  // chains in the local searches after perturbations
   TKOptExecutor Executor;
   std::vector<std::array<int32_t, 4>> ChainMoves;  // 2-opt exchanges of the chain under way
 
@@ -184,6 +200,24 @@ class TSearch {
     for (size_t i = Log.size(); i-- > 0;) Move2(Log[i][0], Log[i][2], Log[i][1], Log[i][3]);
     Log.clear();
     Logging = true;
+  }
+
+  // The share of the nodes with two candidates at the same distance (to a
+  // part in 10^9, so that a grid's scaled doubles still tie).
+  double TiedNodes() const {
+    if (Data.N == 0 || Data.NearCount < 2) return 0;
+    int64_t tied = 0;
+    std::vector<double> d(Data.NearCount);
+    for (int32_t id = 0; id < Data.N; ++id) {
+      std::copy_n(Data.NearDistOf(id), Data.NearCount, d.begin());
+      std::sort(d.begin(), d.end());
+      for (int32_t k = 1; k < Data.NearCount; ++k)
+        if (d[k] - d[k - 1] <= 1e-9 * d[k]) {
+          ++tied;
+          break;
+        }
+    }
+    return static_cast<double>(tied) / Data.N;
   }
 
   const int32_t* NearOf(int32_t id) const { return &Data.Near[static_cast<size_t>(id) * Data.NearCount]; }
@@ -312,7 +346,7 @@ class TSearch {
   // on from that edge, up to ChainSteps moves in all. A chain that ends
   // without a gain is undone (and taken out of the log).
   bool ChainFrom(int32_t t1) {
-    if (Logging ? Data.N > ChainKicksUpTo : !Control.FirstChains) return false;
+    if (Logging ? !KickChains : !Control.FirstChains) return false;
     TKOptSearch<TTour> search(Data, Tour);
     search.Breadth = ChainBreadth;
     TKOptMove step;
