@@ -31,13 +31,18 @@ constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
 // Chains after the perturbations, up to this many nodes. With the alpha
 // candidates they pay on usa13509 too, though a perturbation then costs
-// about 140 us instead of 25: at 3 s of CPU on one thread (seeds 1-3)
-// +0.22/+0.24/+0.21% over the optimum against +0.37/+0.34/+0.33% without.
+// about 130 us instead of 20: at 3 s of CPU on one thread (seeds 1-3)
+// +0.24/+0.24/+0.21% over the optimum against +0.37/+0.34/+0.33% without,
+// at 10 s +0.18/+0.12/+0.16% against +0.31/+0.25/+0.24%.
 // (With the quadrant lists they had won nothing there.) On 10^5 uniform
 // points (stretches of 25000, 2 threads) 60000 kicks with them gave 220.56
 // in 6.9 s user where 800000 without gave 220.64 in 11.4 s. The stretches
 // of 10^6 points (31250) stay without them: the default run there must
-// stay within its time.
+// stay within its time. The default run by count costs more CPU with them
+// and ends shorter: usa13509 20063427 in 0.94 s user against 20159570 in
+// 0.31 s (and 20082550 in 0.78 s with 30000 plain kicks); 10^5 uniform
+// points 221.52 in 6.1 s against 222.78 in 1.9 s (and 221.02 in 5.1 s
+// with 200000 plain kicks).
 constexpr int32_t ChainKicksUpTo = 30000;
 // But not on a drilling board of holes at equal spacing, where a chain
 // after a perturbation searched 104 levels against 62 on usa13509 and won
