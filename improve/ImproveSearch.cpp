@@ -29,21 +29,27 @@ constexpr int32_t ListFrom = 50000;
 // and 8 were no better either, nor breadths 5 3 2 1 1 or 5 5 5 3 3).
 constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
-// Chains after the perturbations, up to this many nodes. With the alpha
-// candidates they pay on usa13509 too, though a perturbation then costs
-// about 130 us instead of 20: at 3 s of CPU on one thread (seeds 1-3)
+// Chains after the perturbations: always up to ChainKicksAlwaysUpTo nodes
+// (fnl4461 as measured above), and up to ChainKicksUpTo but for the cases
+// below. With the alpha candidates they pay on usa13509 too, though a
+// perturbation then costs about 130 us instead of 20: at 3 s of CPU on one thread (seeds 1-3)
 // +0.24/+0.24/+0.21% over the optimum against +0.37/+0.34/+0.33% without,
 // at 10 s +0.18/+0.12/+0.16% against +0.31/+0.25/+0.24%.
 // (With the quadrant lists they had won nothing there.) On 10^5 uniform
 // points (stretches of 25000, 2 threads) 60000 kicks with them gave 220.56
 // in 6.9 s user where 800000 without gave 220.64 in 11.4 s. The stretches
 // of 10^6 points (31250) stay without them: the default run there must
-// stay within its time. The default run by count costs more CPU with them
-// and ends shorter: usa13509 20063427 in 0.94 s user against 20159570 in
-// 0.31 s (and 20082550 in 0.78 s with 30000 plain kicks); 10^5 uniform
-// points 221.52 in 6.1 s against 222.78 in 1.9 s (and 221.02 in 5.1 s
-// with 200000 plain kicks).
+// stay within its time.
+constexpr int32_t ChainKicksAlwaysUpTo = 5000;
 constexpr int32_t ChainKicksUpTo = 30000;
+// Nor in a run by count of fewer kicks than this a node, which the default
+// run (2 for every 5 nodes) is: it stays as quick as it was. With them it
+// ended shorter but cost three times the CPU (usa13509 20063427 in 0.94 s
+// user against 20159570 in 0.31 s; 10^5 uniform points 221.52 in 6.1 s
+// against 222.78 in 1.9 s, where 200000 plain kicks gave 221.02 in 5.1 s),
+// and the stretches of 25000-30000 nodes of routes up to 8 * 10^5 would
+// have made the default run there slower than at 10^6.
+constexpr double ChainKicksFromKicksPerNode = 0.5;
 // But not on a drilling board of holes at equal spacing, where a chain
 // after a perturbation searched 104 levels against 62 on usa13509 and won
 // less: 7397 holes, 2 s of CPU, 376645-378640 with them against
@@ -63,7 +69,10 @@ constexpr double TiedNodesForNoKickChains = 0.5;
 // more CPU, about even with more kicks of runs of 30; on 10^6 (stretches of
 // 31250) 722609 in 36.9 s user where runs of 30 gave 722803 in 33.0 s with
 // 700000 kicks (one run each, load 15). So stretches of LongKicksBelow
-// nodes or more keep KickRunLarge.
+// nodes or more keep KickRunLarge, unless chains follow the kicks: on 10^5
+// uniform points (stretches of 25000, 2 threads, about 20 s user) runs of
+// up to 200 then gave 219.95 with 110000 kicks, up to 80 219.97 with
+// 150000 and up to 30 220.09 with 200000.
 constexpr int32_t KickRun = 200;
 constexpr int32_t KickRunLarge = 30;
 constexpr int32_t LongKicksBelow = 20000;
@@ -131,7 +140,10 @@ class TSearch {
     for (int32_t i = 0; i + 1 < Data.N; ++i) Length += Data.Dist(i, i + 1);
     if (!Data.HasFixedEdge) Length += Data.Dist(Data.N - 1, 0);
     for (int32_t i = 0; i < Data.N; ++i) Enqueue(i);
-    KickChains = Data.N <= ChainKicksUpTo && TiedNodes() < TiedNodesForNoKickChains;
+    KickChains = Data.N <= ChainKicksAlwaysUpTo ||
+                 (Data.N <= ChainKicksUpTo &&
+                  (Control.Kicks < 0 || Control.Kicks >= ChainKicksFromKicksPerNode * Data.N) &&
+                  TiedNodes() < TiedNodesForNoKickChains);
 
     ImproveOutcome outcome = ImproveOutcome::Finished;
     if (!LocalSearch()) {
@@ -427,7 +439,7 @@ class TSearch {
   // each still facing forward. Its four exchanges form two separate
   // alternating cycles, so no single sequential move of the search undoes it.
   bool Kick(uint64_t& random) {
-    const int32_t longest = Data.N < LongKicksBelow ? KickRun : KickRunLarge;
+    const int32_t longest = Data.N < LongKicksBelow || KickChains ? KickRun : KickRunLarge;
     const int32_t maxRun = std::min<int32_t>(longest, (Data.N - 2) / 3);
     if (maxRun < 1) return false;
     const int32_t a = RandomBelow(random, Data.N);
