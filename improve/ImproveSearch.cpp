@@ -70,9 +70,11 @@ constexpr double TiedNodesForNoKickChains = 0.5;
 // 31250) 722609 in 36.9 s user where runs of 30 gave 722803 in 33.0 s with
 // 700000 kicks (one run each, load 15). So stretches of LongKicksBelow
 // nodes or more keep KickRunLarge, unless chains follow the kicks: on 10^5
-// uniform points (stretches of 25000, 2 threads, about 20 s user) runs of
-// up to 200 then gave 219.95 with 110000 kicks, up to 80 219.97 with
-// 150000 and up to 30 220.09 with 200000.
+// uniform points (stretches of 25000, 2 threads, about 20 s user, seed 1)
+// runs of up to 200 then gave 219.95 with 110000 kicks, up to 80 219.97
+// with 150000 and up to 30 220.09 with 200000; as built, seeds 1-2, 150000
+// kicks of up to 200 gave 220.12/220.14 in 16.6/17.4 s against 220.09/220.13
+// in 19.2/19.4 s with 200000 of up to 30.
 constexpr int32_t KickRun = 200;
 constexpr int32_t KickRunLarge = 30;
 constexpr int32_t LongKicksBelow = 20000;
