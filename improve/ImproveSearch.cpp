@@ -32,9 +32,10 @@ constexpr int32_t ChainSteps = 3;
 // Chains after the perturbations: always up to ChainKicksAlwaysUpTo nodes
 // (fnl4461 as measured above), and up to ChainKicksUpTo but for the cases
 // below. With the alpha candidates they pay on usa13509 too, though a
-// perturbation then costs about 130 us instead of 20: at 3 s of CPU on one thread (seeds 1-3)
-// +0.24/+0.24/+0.21% over the optimum against +0.37/+0.34/+0.33% without,
-// at 10 s +0.18/+0.12/+0.16% against +0.31/+0.25/+0.24%.
+// perturbation then costs about 130 us instead of 20: at 3 s of CPU on one
+// thread (seeds 1-3) +0.24/+0.24/+0.21% over the optimum against
+// +0.37/+0.34/+0.33% without, at 10 s +0.18/+0.12/+0.16% against
+// +0.31/+0.25/+0.24%.
 // (With the quadrant lists they had won nothing there.) On 10^5 uniform
 // points (stretches of 25000, 2 threads) 60000 kicks with them gave 220.56
 // in 6.9 s user where 800000 without gave 220.64 in 11.4 s. The stretches
