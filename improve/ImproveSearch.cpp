@@ -24,14 +24,40 @@ constexpr int32_t ListFrom = 50000;
 // closed, on one thread, by kick counts at equal CPU time (2-6 s, shared
 // machine): the first local search with chains ends 3-4% shorter (fnl4461
 // +1.2% over the optimum instead of +4.8%). On fnl4461 chains after every
-// perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s;
-// on usa13509 they made a perturbation cost 130 us instead of 15 and won
-// no more than the plain perturbations in the same time (20.09M in 6.5 s
-// against 20.08M in 6 s), so they stop at ChainKicksUpTo nodes. 10 moves a
-// chain were no better than 3.
+// perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s.
+// 10 moves a chain were no better than 3 (with the alpha candidates, 2, 5
+// and 8 were no better either, nor breadths 5 3 2 1 1 or 5 5 5 3 3).
 constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
-constexpr int32_t ChainKicksUpTo = 5000;
+// Chains after the perturbations: always up to ChainKicksAlwaysUpTo nodes
+// (fnl4461 as measured above), and up to ChainKicksUpTo but for the cases
+// below. With the alpha candidates they pay on usa13509 too, though a
+// perturbation then costs about 130 us instead of 20: at 3 s of CPU on one
+// thread (seeds 1-3) +0.24/+0.24/+0.21% over the optimum against
+// +0.37/+0.34/+0.33% without, at 10 s +0.18/+0.12/+0.16% against
+// +0.31/+0.25/+0.24%.
+// (With the quadrant lists they had won nothing there.) On 10^5 uniform
+// points (stretches of 25000, 2 threads) 60000 kicks with them gave 220.56
+// in 6.9 s user where 800000 without gave 220.64 in 11.4 s. The stretches
+// of 10^6 points (31250) stay without them: the default run there must
+// stay within its time.
+constexpr int32_t ChainKicksAlwaysUpTo = 5000;
+constexpr int32_t ChainKicksUpTo = 30000;
+// Nor in a run by count of fewer kicks than this a node, which the default
+// run (2 for every 5 nodes) is: it stays as quick as it was. With them it
+// ended shorter but cost three times the CPU (usa13509 20063427 in 0.94 s
+// user against 20159570 in 0.31 s; 10^5 uniform points 221.52 in 6.1 s
+// against 222.78 in 1.9 s, where 200000 plain kicks gave 221.02 in 5.1 s),
+// and the stretches of 25000-30000 nodes of routes up to 8 * 10^5 would
+// have made the default run there slower than at 10^6.
+constexpr double ChainKicksFromKicksPerNode = 0.5;
+// But not on a drilling board of holes at equal spacing, where a chain
+// after a perturbation searched 104 levels against 62 on usa13509 and won
+// less: 7397 holes, 2 s of CPU, 376645-378640 with them against
+// 366310-370552 without (8 s: 371215/372686 against 362650/368295). Such
+// a set is told by its candidate lengths: of its nodes 97% have two
+// candidates at the same distance, of usa13509's 1%, of fnl4461's 28%.
+constexpr double TiedNodesForNoKickChains = 0.5;
 // Longest run a perturbation moves, in nodes. Measured closed on one
 // thread from the solver's route, by kick counts at equal user CPU (shared
 // machine, seeds 1-3): on usa13509 runs of up to 200 reached +0.56-0.76%
@@ -44,7 +70,12 @@ constexpr int32_t ChainKicksUpTo = 5000;
 // more CPU, about even with more kicks of runs of 30; on 10^6 (stretches of
 // 31250) 722609 in 36.9 s user where runs of 30 gave 722803 in 33.0 s with
 // 700000 kicks (one run each, load 15). So stretches of LongKicksBelow
-// nodes or more keep KickRunLarge.
+// nodes or more keep KickRunLarge, unless chains follow the kicks: on 10^5
+// uniform points (stretches of 25000, 2 threads, about 20 s user, seed 1)
+// runs of up to 200 then gave 219.95 with 110000 kicks, up to 80 219.97
+// with 150000 and up to 30 220.09 with 200000; as built, seeds 1-2, 150000
+// kicks of up to 200 gave 220.12/220.14 in 16.6/17.4 s against 220.09/220.13
+// in 19.2/19.4 s with 200000 of up to 30.
 constexpr int32_t KickRun = 200;
 constexpr int32_t KickRunLarge = 30;
 constexpr int32_t LongKicksBelow = 20000;
@@ -112,6 +143,10 @@ class TSearch {
     for (int32_t i = 0; i + 1 < Data.N; ++i) Length += Data.Dist(i, i + 1);
     if (!Data.HasFixedEdge) Length += Data.Dist(Data.N - 1, 0);
     for (int32_t i = 0; i < Data.N; ++i) Enqueue(i);
+    KickChains = Data.N <= ChainKicksAlwaysUpTo ||
+                 (Data.N <= ChainKicksUpTo &&
+                  (Control.Kicks < 0 || Control.Kicks >= ChainKicksFromKicksPerNode * Data.N) &&
+                  TiedNodes() < TiedNodesForNoKickChains);
 
     ImproveOutcome outcome = ImproveOutcome::Finished;
     if (!LocalSearch()) {
@@ -139,6 +174,7 @@ class TSearch {
   uint32_t Steps = 0;
   double NextReport = 0;
   ImproveOutcome Cut = ImproveOutcome::Finished;
+  bool KickChains = false;  // chains in the local searches after perturbations
   TKOptExecutor Executor;
   std::vector<std::array<int32_t, 4>> ChainMoves;  // 2-opt exchanges of the chain under way
 
@@ -184,6 +220,24 @@ class TSearch {
     for (size_t i = Log.size(); i-- > 0;) Move2(Log[i][0], Log[i][2], Log[i][1], Log[i][3]);
     Log.clear();
     Logging = true;
+  }
+
+  // The share of the nodes with two candidates at the same distance (to a
+  // part in 10^9, so that a grid's scaled doubles still tie).
+  double TiedNodes() const {
+    if (Data.N == 0 || Data.NearCount < 2) return 0;
+    int64_t tied = 0;
+    std::vector<double> d(Data.NearCount);
+    for (int32_t id = 0; id < Data.N; ++id) {
+      std::copy_n(Data.NearDistOf(id), Data.NearCount, d.begin());
+      std::sort(d.begin(), d.end());
+      for (int32_t k = 1; k < Data.NearCount; ++k)
+        if (d[k] - d[k - 1] <= 1e-9 * d[k]) {
+          ++tied;
+          break;
+        }
+    }
+    return static_cast<double>(tied) / Data.N;
   }
 
   const int32_t* NearOf(int32_t id) const { return &Data.Near[static_cast<size_t>(id) * Data.NearCount]; }
@@ -312,7 +366,7 @@ class TSearch {
   // on from that edge, up to ChainSteps moves in all. A chain that ends
   // without a gain is undone (and taken out of the log).
   bool ChainFrom(int32_t t1) {
-    if (Logging ? Data.N > ChainKicksUpTo : !Control.FirstChains) return false;
+    if (Logging ? !KickChains : !Control.FirstChains) return false;
     TKOptSearch<TTour> search(Data, Tour);
     search.Breadth = ChainBreadth;
     TKOptMove step;
@@ -388,7 +442,7 @@ class TSearch {
   // each still facing forward. Its four exchanges form two separate
   // alternating cycles, so no single sequential move of the search undoes it.
   bool Kick(uint64_t& random) {
-    const int32_t longest = Data.N < LongKicksBelow ? KickRun : KickRunLarge;
+    const int32_t longest = Data.N < LongKicksBelow || KickChains ? KickRun : KickRunLarge;
     const int32_t maxRun = std::min<int32_t>(longest, (Data.N - 2) / 3);
     if (maxRun < 1) return false;
     const int32_t a = Control.KickSpan > 0 ? (Control.KickFrom + RandomBelow(random, Control.KickSpan)) % Data.N

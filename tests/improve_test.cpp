@@ -475,6 +475,41 @@ TEST(ImprovePathTest, OutcomeTellsWhatEndedTheRun) {
   }
 }
 
+// Above a few thousand nodes a run by count of enough kicks follows each
+// kick with Lin-Kernighan chains unless the candidate lengths mostly tie
+// (a grid): either way a seed and a count repeat their route, open and
+// closed, and the kicks never lengthen the local search's route.
+TEST(ImproveTest, MidSizeKickRunsRepeatWithAndWithoutChains) {
+  std::vector<Pt> grid;
+  for (int32_t i = 0; i < 6400; ++i) grid.push_back({(i % 80) * 1.0L, (i / 80) * 1.0L});
+  struct Case {
+    std::string Name;
+    std::vector<Pt> Points;
+  };
+  const std::vector<Case> cases = {{"random points", RandomPoints(6000, 29)}, {"grid", grid}};
+  for (const Case& c : cases) {
+    Load(c.Points);
+    const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(c.Name + (closed ? " closed" : " open"));
+      ImproveOptions options;
+      options.Closed = closed;
+      std::vector<int32_t> local = input;
+      ImproveRoute(local, options);
+      options.Kicks = NodeCount / 2;
+      std::vector<int32_t> first = input, second = input;
+      ImproveRoute(first, options);
+      ImproveRoute(second, options);
+      ExpectValid(first, input, closed);
+      EXPECT_EQ(first, second);
+      // On the grid the kicks may move to another tour of the same length,
+      // whose sum rounds differently.
+      const Extended localLength = MetricLength(local, EdgeMetric::Euclidean, closed);
+      EXPECT_LE(MetricLength(first, EdgeMetric::Euclidean, closed), localLength * (1 + 1e-12L));
+    }
+  }
+}
+
 // From 50000 nodes the tour is a two-level list: open and closed, valid,
 // shorter, and the same path for the same seed.
 TEST(ImprovePathTest, LargeSetsOnTheTwoLevelList) {
