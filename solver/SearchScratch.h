@@ -46,6 +46,10 @@ struct SearchScratch {
     Extended Length = 0;
   };
   bool Memo = false;                 // whether this search keeps them
+  bool MemoReady = false;            // whether it has started to
+  int64_t Visits = 0;                // search nodes visited before it starts
+  const inar* FixedPath = nullptr;   // the fixed path before the first free node
+  int32_t FixedDepth = 0;            // its last index
   int32_t MaskWords = 0;             // words of a crossing mask: bit x * stride + y is the test x -> y
   uint32_t MemoRun = 0;              // counts the runs of searches
   std::vector<Placed> Memos;         // MemoWays entries a bucket

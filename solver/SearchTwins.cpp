@@ -94,9 +94,16 @@ void FindTwins(SearchScratch& s, const inar& path, int32_t depth0, int32_t strid
 // node (the edge to the last node is never tested).
 namespace {
 
-constexpr int32_t MemoFrom = 12;       // free nodes from which on a search keeps partial paths
-constexpr int32_t MemoBuckets = 65536; // a power of two
+// A search keeps partial paths from MemoFrom free nodes on, and only once
+// it has visited DominanceAfter search nodes: most searches end long before
+// that, and the crossing masks would cost them more than they save. The
+// table grows with the search (a power of two of buckets): at K = 20 on the
+// mixed-scale bench set, the search of 18 free nodes took 12.7 s with
+// 8192 buckets, 3.9 s with 65536.
+constexpr int32_t MemoFrom = 12;
 constexpr int32_t MemoWays = 4;
+
+int32_t MemoBuckets(const SearchScratch& s) { return 1 << std::min(16, std::max(8, s.Free - 2)); }
 
 void SetRow(uint64_t* mask, int32_t offset, uint64_t bits) {
   const int32_t word = offset >> 6, shift = offset & 63;
@@ -127,24 +134,50 @@ const uint64_t* CrossRow(SearchScratch& s, int32_t p, int32_t q, int32_t stride)
 
 }  // namespace
 
+int64_t DominanceAfter = 50000;
+
 void StartMemo(SearchScratch& s, const inar& path, int32_t depth0, int32_t stride) {
   s.Memo = s.Free >= MemoFrom && stride <= 32;
-  if (!s.Memo) return;
+  s.MemoReady = false;
+  s.Visits = 0;
+  s.FixedPath = &path;
+  s.FixedDepth = depth0;
+}
+
+namespace {
+
+// The memo's buffers and the masks of the path the search is on, from
+// s.LocalPath[0..level].
+void ReadyMemo(SearchScratch& s, int32_t level, int32_t stride) {
   const int32_t words = (stride * stride + 63) / 64;
   s.MaskWords = words;
-  s.Memos.resize(static_cast<size_t>(MemoBuckets) * MemoWays);
-  s.MemoMasks.resize(s.Memos.size() * words);
+  const size_t entries = static_cast<size_t>(MemoBuckets(s)) * MemoWays;
+  if (s.Memos.size() < entries) s.Memos.resize(entries);
+  if (s.MemoMasks.size() < entries * words) s.MemoMasks.resize(entries * words);
   s.CrossRows.resize(static_cast<size_t>(stride) * stride * words);
   s.CrossRowReady.assign(static_cast<size_t>(stride) * stride, 0);
   s.Blocked.assign(static_cast<size_t>(s.Free + 2) * words, 0);
   s.PlacedSet.assign(s.Free + 2, 0);
   s.Relevant.resize(words);
-  for (int32_t j = 0; j < depth0; ++j) AddCrossings(s, path[j], path[j + 1], stride, s.Blocked.data());
+  const inar& path = *s.FixedPath;
+  for (int32_t j = 0; j < s.FixedDepth; ++j) AddCrossings(s, path[j], path[j + 1], stride, s.Blocked.data());
+  for (int32_t j = 1; j < level; ++j) {
+    const uint64_t* row = CrossRow(s, s.LocalPath[j - 1], s.LocalPath[j], stride);
+    for (int32_t w = 0; w < words; ++w) s.Blocked[j * words + w] = s.Blocked[(j - 1) * words + w] | row[w];
+    s.PlacedSet[j] = s.PlacedSet[j - 1] | uint64_t{1} << s.LocalPath[j];
+  }
   ++s.MemoRun;
+  s.MemoReady = true;
 }
+
+}  // namespace
 
 bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extended length, int32_t stride,
                bool check) {
+  if (!s.MemoReady) {
+    if (s.Visits++ < DominanceAfter) return false;
+    ReadyMemo(s, level, stride);
+  }
   const int32_t words = s.MaskWords;
   uint64_t* blocked = &s.Blocked[static_cast<size_t>(level) * words];
   const uint64_t* before = blocked - words;
@@ -160,7 +193,7 @@ bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extende
   for (uint64_t f = free; f; f &= f - 1) SetRow(relevant, __builtin_ctzll(f) * stride, free);
   for (int32_t w = 0; w < words; ++w) blocked[w] &= relevant[w];  // only these matter below
   const uint64_t key = (placed * 0x9e3779b97f4a7c15ull) ^ (static_cast<uint64_t>(u) * 0xc2b2ae3d27d4eb4full);
-  const size_t bucket = static_cast<size_t>((key >> 40) & (MemoBuckets - 1)) * MemoWays;
+  const size_t bucket = static_cast<size_t>((key >> 40) & (MemoBuckets(s) - 1)) * MemoWays;
   for (int32_t way = 0; way < MemoWays; ++way) {
     const SearchScratch::Placed& e = s.Memos[bucket + way];
     if (e.Run != s.MemoRun || e.Set != placed || e.End != u || !(e.Length <= length)) continue;

@@ -24,6 +24,11 @@ void FindTwins(SearchScratch& s, const inar& path, int32_t depth0, int32_t strid
 // reached (see SearchPath), and is skipped. Equal lengths count: that is
 // the skip that tie-heavy sets need, where no bound can prune.
 
+// The search nodes a search visits before it starts to skip dominated
+// partial paths; a test seam, so that tests can have every search skip from
+// the start, or none.
+extern int64_t DominanceAfter;
+
 // Makes ready for a search whose first free node follows path[0..depth0];
 // s.Memo says whether it keeps partial paths.
 void StartMemo(SearchScratch& s, const inar& path, int32_t depth0, int32_t stride);
