@@ -19,6 +19,13 @@
 //    that path is refused for a crossing, so is the later one; otherwise it
 //    was recorded or pruned before, so the best length is at most its total
 //    by then, and the later one cannot be strictly shorter.
+//  - a search node whose placed nodes and end are those of an earlier one
+//    that was no longer and failed no crossing test it passes is skipped
+//    (SearchTwins.h): every completion of it maps onto an earlier one in
+//    the order of tries, by the same argument as for twins;
+//  - where the distances mix scales, tables are kept in extended and the
+//    tree bound is taken again in extended when the double one falls
+//    within its rounding slack of the best length;
 //  - the search starts from an upper bound slightly above the length of a
 //    2-opt and or-opt path (kicked and improved again on larger sets: any
 //    complete path will do); the first shortest non-crossing path in the
