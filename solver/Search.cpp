@@ -19,6 +19,13 @@
 //    that path is refused for a crossing, so is the later one; otherwise it
 //    was recorded or pruned before, so the best length is at most its total
 //    by then, and the later one cannot be strictly shorter.
+//  - a search node whose placed nodes and end are those of an earlier one
+//    that was no longer and failed no crossing test it passes is skipped
+//    (SearchTwins.h): every completion of it maps onto an earlier one in
+//    the order of tries, by the same argument as for twins;
+//  - where the distances mix scales, tables are kept in extended and the
+//    tree bound is taken again in extended when the double one falls
+//    within its rounding slack of the best length;
 //  - the search starts from an upper bound slightly above the length of a
 //    2-opt and or-opt path (kicked and improved again on larger sets: any
 //    complete path will do); the first shortest non-crossing path in the
@@ -78,6 +85,14 @@ struct BranchAndBound {
     return ExtendedCannotImprove(newLength, rest);
   }
 
+  // Whether a tree bound with the rounding slack given up, taken again in
+  // extended (a few 2^-60 given up), could reach the best length. Only
+  // speed depends on this guess.
+  bool WithinSlack(Extended newLength, double rest, double slack) {
+    const double sum = Scaled(Scratch, newLength) + std::max(rest, 0.0) + 2 * slack;
+    return sum * (1 + 0x1p-45) + 0x1p-1000 >= BestScaled();
+  }
+
   // The same test with the sum in extended. rest is a lower bound on the
   // scaled true rest R (the exact sum of the completion's extended
   // distances, scaled); r = rest / Up / Up2 is exact (powers of two, and
@@ -89,8 +104,8 @@ struct BranchAndBound {
   // x (1 - (Free + 3) 2^-64). The product x m rounds by at most 2^-64 x m
   // and the difference by at most 2^-64 x, so with m = (Free + 6) 2^-64
   // the computed x - x m is at most x (1 - (Free + 4) 2^-64) <= T.
-  bool ExtendedCannotImprove(Extended newLength, double rest) {
-    const Extended r = static_cast<Extended>(rest) / Scratch.Up / Scratch.Up2;
+  bool ExtendedCannotImprove(Extended newLength, Extended rest) {
+    const Extended r = std::max(rest, Extended{0}) / Scratch.Up / Scratch.Up2;
     const Extended x = newLength + r;
     const Extended tiny = 4 * std::numeric_limits<Extended>::denorm_min();
     return x - x * WideMargin - tiny >= Work.BestLength;
@@ -121,6 +136,9 @@ struct BranchAndBound {
     }
     const int32_t count = lastIndex + 1;
     const int32_t level = depth - Scratch.Depth0;
+    if (Scratch.Memo && level > 0 &&
+        Dominated(Scratch, level, Scratch.LocalPath[level - 1], u, lengthSoFar, Stride, count >= 3))
+      return;
     // A node with two free nodes left reaches the complete path at once;
     // a bound would cost as much as the path.
     const bool bounded = Scratch.Bounds && count >= 3;
@@ -131,7 +149,9 @@ struct BranchAndBound {
     }
     const bool tabled = bounded && Scratch.TableActive;
     const size_t row = tabled ? TableRow(Scratch, cands, count) : 0;
-    double* rest = nullptr;  // tree bounds, made when the first try needs them
+    double* rest = nullptr;        // tree bounds, made when the first try needs them
+    double slack = 0;              // what they gave up for rounding
+    Extended* wideRest = nullptr;  // the same in extended, made when a try needs them
 
     int32_t* list = &Scratch.Lists[(level + 1) * (Scratch.Free + 1)];
     std::copy(cands, cands + lastIndex, list);
@@ -153,10 +173,19 @@ struct BranchAndBound {
         bool skip = false;
         if (bounded && BestScaled() < INFINITY) {
           if (tabled) {
-            skip = CannotImprove(newLength, TableBound(Scratch, row, c));
+            skip = Scratch.WideTable ? ExtendedCannotImprove(newLength, WideTableRest(Scratch, row, c))
+                                     : CannotImprove(newLength, NarrowTableRest(Scratch, row, c));
           } else {
-            if (!rest) rest = TreeBounds(cands, count, u, level, lengthSoFar);
+            if (!rest) rest = TreeBounds(cands, count, u, level, lengthSoFar, slack);
             skip = CannotImprove(newLength, rest[c]);
+            if (!skip && Scratch.WideTable && WithinSlack(newLength, rest[c], slack)) {
+              if (!wideRest) {
+                wideRest = &Scratch.RestWide[static_cast<size_t>(level) * Stride];
+                WideNodeBounds(Scratch, cands, count, Last, Stride, &Scratch.Pi[static_cast<size_t>(level) * Stride],
+                               wideRest);
+              }
+              skip = ExtendedCannotImprove(newLength, wideRest[c]);
+            }
           }
         }
         if (!skip) {
@@ -177,12 +206,15 @@ struct BranchAndBound {
   }
 
   // The tree bounds of the node at this level, from the penalties its
-  // parent left (the top level starts from the search's own).
-  double* TreeBounds(const int32_t* cands, int32_t count, int32_t u, int32_t level, Extended lengthSoFar) {
+  // parent left (the top level starts from the search's own); slack is
+  // what they gave up for rounding.
+  double* TreeBounds(const int32_t* cands, int32_t count, int32_t u, int32_t level, Extended lengthSoFar,
+                     double& slack) {
     double* pi = &Scratch.Pi[static_cast<size_t>(level) * Stride];
     if (level > 0) std::copy(pi - Stride, pi, pi);
     double* rest = &Scratch.Rest[static_cast<size_t>(level) * Stride];
-    NodeBounds(Scratch, u, cands, count, Last, Stride, pi, BestScaled() - Scaled(Scratch, lengthSoFar), rest);
+    slack = NodeBounds(Scratch, u, cands, count, Last, Stride, pi, BestScaled() - Scaled(Scratch, lengthSoFar),
+                       rest);
     return rest;
   }
 };
@@ -209,6 +241,7 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
           Distance(s.Node[a], s.Node[b]);  // symmetric to the last bit
   }
   FindTwins(s, w.Path, depth, stride);
+  StartMemo(s, w.Path, depth, stride);
   s.Lists.resize(static_cast<size_t>(m + 1) * (m + 1));
   s.LocalPath.resize(m + 2);
   s.LocalPath[0] = 0;
@@ -222,6 +255,7 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
     s.TableBit.resize(stride);
     ++s.Generation;  // the tables kept from earlier searches no longer hold
     s.Rest.resize(static_cast<size_t>(m + 2) * stride);
+    if (s.WideTable) s.RestWide.resize(static_cast<size_t>(m + 2) * stride);
     const double heuristic = HeuristicLength(s, last, stride);
     if (m > TableLimit) RootPenalties(s, last, stride, heuristic);
     // The heuristic's double sum lies within (m + 2) 2^-53 relative and
@@ -243,6 +277,7 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
     search.Visit(top, lastIndex, depth, lengthSoFar);
     if (s.Recorded) return;
     w.BestLength = callerBound;
+    NewMemoRun(s);
     for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   }
   search.Visit(top, lastIndex, depth, lengthSoFar);

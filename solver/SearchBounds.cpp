@@ -17,9 +17,9 @@
 //    additions whose result is subnormal are exact), and the minimum loses
 //    nothing; so the true finish is at least the entry times
 //    1 - (TableLimit + 3) f, minus (TableLimit + 2) 2^-150 for the
-//    conversions (NarrowTableBound). A double table is the same with u and
-//    2^-1074, and three roundings more of room for the product and the
-//    difference that make the bound (WideTableBound);
+//    conversions (NarrowTableBound). An extended table (mixed scales) is
+//    the same with 2^-64 and no conversion, its distances being exact
+//    scalings of D (WideTableBound);
 //  - a tree bound adds the penalties to each distance (two roundings), sums
 //    k - 1 tree edges and the penalties of k nodes; every error is at most
 //    (k + 8) u times the sum of the magnitudes involved, k (2 + 2 max|Pi|)
@@ -33,12 +33,11 @@
 
 namespace {
 
-// Prim's tree over the k members of the compact matrix s.Compact on the
+// Prim's tree over the k members of the compact matrix mat (k by k) on the
 // penalised distances mat[i][j] + p[i] + p[j]; returns its length and adds
-// each member's tree degree to degree[0..k).
-double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degree) {
-  const double* mat = s.Compact.data();
-  double* key = s.Key.data();
+// each member's tree degree to degree[0..k). key has k entries.
+template <typename T>
+T PenalisedTree(SearchScratch& s, const T* mat, T* key, int32_t k, const T* p, int32_t* degree) {
   int32_t* left = s.Left.data();
   int32_t* parent = s.Parent.data();
   int32_t n = k - 1;
@@ -47,10 +46,10 @@ double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degr
     key[i + 1] = mat[i + 1] + p[0] + p[i + 1];
     parent[i + 1] = 0;
   }
-  double total = 0;
+  T total = 0;
   while (n > 0) {
     int32_t at = 0;
-    double least = key[left[0]];
+    T least = key[left[0]];
     for (int32_t q = 1; q < n; ++q)
       if (key[left[q]] < least) {
         least = key[left[q]];
@@ -61,11 +60,11 @@ double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degr
     total += least;
     ++degree[best];
     ++degree[parent[best]];
-    const double* row = &mat[best * k];
-    const double pb = p[best];
+    const T* row = &mat[best * k];
+    const T pb = p[best];
     for (int32_t q = 0; q < n; ++q) {
       const int32_t i = left[q];
-      const double v = row[i] + pb + p[i];
+      const T v = row[i] + pb + p[i];
       if (v < key[i]) {
         key[i] = v;
         parent[i] = best;
@@ -73,6 +72,11 @@ double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degr
     }
   }
   return total;
+}
+
+// The same in double over s.Compact.
+double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degree) {
+  return PenalisedTree(s, s.Compact.data(), s.Key.data(), k, p, degree);
 }
 
 // What a tree bound over k members with penalties p gives up for rounding.
@@ -104,12 +108,10 @@ float LeastSum(const float* a, const float* b, int32_t width) {
   return _mm_cvtss_f32(best);
 }
 
-double LeastSum(const double* a, const double* b, int32_t width) {
-  __m128d best = _mm_set1_pd(INFINITY);
-  for (int32_t i = 0; i < width; i += 2)
-    best = _mm_min_pd(best, _mm_add_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
-  best = _mm_min_pd(best, _mm_shuffle_pd(best, best, 1));
-  return _mm_cvtsd_f64(best);
+Extended LeastSum(const Extended* a, const Extended* b, int32_t width) {
+  Extended best = INFINITY;
+  for (int32_t i = 0; i < width; ++i) best = std::min(best, a[i] + b[i]);
+  return best;
 }
 
 // One table row: for every member v of mask, the shortest finish from v
@@ -176,6 +178,9 @@ bool PrepareScaledDistances(SearchScratch& s, int32_t stride) {
   if (!s.WideTable) {
     s.Df.resize(n);
     for (size_t i = 0; i < n; ++i) s.Df[i] = static_cast<float>(s.Dd[i]);
+  } else {
+    s.De.resize(n);
+    for (size_t i = 0; i < n; ++i) s.De[i] = s.D[i] * s.Up * s.Up2;
   }
   return true;
 }
@@ -186,10 +191,14 @@ double NarrowTableBound(float entry) {
   return entry * (1 - Rel) - Abs;
 }
 
-double WideTableBound(double entry) {
-  constexpr double Rel = (TableLimit + 6) * 0x1p-53;
-  constexpr double Abs = (TableLimit + 2) * 0x1p-1074;
-  return entry * (1 - Rel) - Abs;
+// Scaling D up by powers of two is exact, so only the table's own sums
+// round: at most TableLimit additions of non-negative terms, 2^-64 each
+// relative, and the product and the difference here two more; subnormal
+// extended sums are exact, the 4 2^-16445 covers the two roundings here.
+Extended WideTableBound(Extended entry) {
+  constexpr Extended Rel = (TableLimit + 3) * 0x1p-64L;
+  const Extended tiny = 4 * std::numeric_limits<Extended>::denorm_min();
+  return entry * (1 - Rel) - tiny;
 }
 
 namespace {
@@ -341,8 +350,8 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   std::copy(best.begin(), best.end(), s.Pi.begin());
 }
 
-void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
-                int32_t stride, double* pi, double target, double* rest) {
+double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
+                  int32_t stride, double* pi, double target, double* rest) {
   const int32_t k = count + 1;
   int32_t* members = s.Members.data();
   int32_t* degree = s.Degree.data();
@@ -354,6 +363,7 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
   members[count] = last;
   Gather(s, members, k, stride);
   const double* du = &s.Dd[u * stride];
+  double slack = 0;
   for (int32_t iter = 0;; ++iter) {
     for (int32_t i = 0; i < k; ++i) {
       p[i] = pi[members[i]];
@@ -364,7 +374,8 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
     // p[c] + p[last] + 2 * (p of the others).
     double penalties = p[count];
     for (int32_t i = 0; i < count; ++i) penalties += 2 * p[i];
-    const double base = PenalisedTree(s, k, p, degree) - penalties - TreeSlack(k, p);
+    slack = TreeSlack(k, p);
+    const double base = PenalisedTree(s, k, p, degree) - penalties - slack;
     int32_t attach = 0;
     double nodeBound = INFINITY;
     for (int32_t i = 0; i < count; ++i) {
@@ -388,6 +399,51 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
     const double step = (target - nodeBound) / norm;
     for (int32_t i = 0; i < k; ++i) pi[members[i]] += step * (degree[i] - (i == count ? 1 : 2));
   }
+  return slack;
+}
+
+// The rounding of the extended tree, with u = 2^-64, D the largest
+// distance among the k members (scaled, exact in extended), P the largest
+// |penalty| and S their sum. A penalised weight rounds twice, so it lies
+// within 2u (D + 2P) of d + p[i] + p[j]; Prim's comparisons are exact on
+// the rounded weights, so its tree is no longer on them than the path (a
+// spanning tree too); the sum of k - 1 weights rounds by at most
+// (k - 2) u times their magnitudes, (k - 1) (D + 2P); the penalties'
+// sum, k additions, by k u 2S; the difference, the slack and the
+// candidate's penalty three roundings more of at most k (D + 2P) + 2S
+// each. All told under (k + 5) u (k (D + 2P) + 2S) to first order; the
+// slack doubles that. Subnormal results would be exact but for the few
+// roundings the 4k 2^-16445 covers.
+void WideNodeBounds(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride,
+                    const double* pi, Extended* rest) {
+  const int32_t k = count + 1;
+  s.CompactWide.resize(static_cast<size_t>(k) * k);
+  s.KeyWide.resize(k);
+  s.PenaltyWide.resize(k);
+  int32_t* members = s.Members.data();
+  int32_t* degree = s.Degree.data();
+  Extended* p = s.PenaltyWide.data();
+  Extended* mat = s.CompactWide.data();
+  for (int32_t i = 0; i < count; ++i) members[i] = cands[i];
+  members[count] = last;
+  Extended largest = 0, penalties = 0;
+  Extended sum = 0, biggest = 0;
+  for (int32_t i = 0; i < k; ++i) {
+    const Extended* row = &s.De[static_cast<size_t>(members[i]) * stride];
+    for (int32_t j = 0; j < k; ++j) {
+      mat[i * k + j] = row[members[j]];
+      largest = std::max(largest, mat[i * k + j]);
+    }
+    p[i] = pi[members[i]];
+    degree[i] = 0;
+    sum += std::fabs(p[i]);
+    biggest = std::max(biggest, std::fabs(p[i]));
+    penalties += i == count ? p[i] : 2 * p[i];
+  }
+  const Extended slack = (k + 5) * 0x1p-63L * (k * (largest + 2 * biggest) + 2 * sum) +
+                         4 * k * std::numeric_limits<Extended>::denorm_min();
+  const Extended base = PenalisedTree(s, mat, s.KeyWide.data(), k, p, degree) - penalties - slack;
+  for (int32_t i = 0; i < count; ++i) rest[cands[i]] = base + p[i];
 }
 
 // A table depends only on its set of nodes (the distances and the last
@@ -416,7 +472,7 @@ void BuildTable(SearchScratch& s, const int32_t* cands, int32_t count, int32_t l
   s.ActiveSlot = slot;
   if (keep && s.SlotSet[slot] == set && s.SlotGeneration[slot] == s.Generation) return;
   if (s.WideTable)
-    FillTable(s, s.Wide[slot], s.Dd, members, count, last, stride);
+    FillTable(s, s.Wide[slot], s.De, members, count, last, stride);
   else
     FillTable(s, s.Narrow[slot], s.Df, members, count, last, stride);
   s.SlotSet[slot] = keep ? set : 0;

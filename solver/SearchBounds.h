@@ -32,7 +32,8 @@ constexpr int32_t ManyLeftNodeSteps = 10;
 constexpr int32_t KickFrom = 16;
 constexpr int32_t KicksPerNode = 2;
 
-// Scales s.D into s.Dd (and s.Df for a float table, s.WideTable says which);
+// Scales s.D into s.Dd (and s.Df for a float table or s.De for an extended
+// one, s.WideTable says which);
 // false when bounds cannot be used (an infinite or NaN distance, or every
 // distance zero).
 bool PrepareScaledDistances(SearchScratch& s, int32_t stride);
@@ -53,9 +54,17 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
 // through the others to the last node is at least rest[c] long (scaled).
 // A few subgradient steps on the penalties pi (indexed by local node,
 // updated in place for the node's children to start from) raise the bounds
-// towards target, the length that prunes the whole node.
-void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
-                int32_t stride, double* pi, double target, double* rest);
+// towards target, the length that prunes the whole node. Returns how much
+// the last tree gave up for rounding.
+double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
+                  int32_t stride, double* pi, double target, double* rest);
+
+// The tree bound of the same node once more in extended, on s.De with the
+// penalties pi as NodeBounds left them (a search whose distances mix
+// scales only): rest[c] for every candidate c, within about 2^-60 of the
+// tree's value where double gives up 2^-40.
+void WideNodeBounds(SearchScratch& s, const int32_t* cands, int32_t count, int32_t last, int32_t stride,
+                    const double* pi, Extended* rest);
 
 // Slots of the tables kept in a search (SearchScratch).
 constexpr int32_t TableSlots = 256;
@@ -75,11 +84,15 @@ inline size_t TableRow(const SearchScratch& s, const int32_t* cands, int32_t cou
 
 // Table entries turned into bounds that are never above the true finish.
 double NarrowTableBound(float entry);
-double WideTableBound(double entry);
+Extended WideTableBound(Extended entry);
 
-// The bound the active table gives for finishing from c, row from TableRow.
-inline double TableBound(const SearchScratch& s, size_t row, int32_t c) {
-  const size_t at = row + s.TableBit[c];
-  return s.WideTable ? WideTableBound(s.Wide[s.ActiveSlot].Rows[at])
-                     : NarrowTableBound(s.Narrow[s.ActiveSlot].Rows[at]);
+// The bound the active float table gives for finishing from c, row from
+// TableRow (not s.WideTable).
+inline double NarrowTableRest(const SearchScratch& s, size_t row, int32_t c) {
+  return NarrowTableBound(s.Narrow[s.ActiveSlot].Rows[row + s.TableBit[c]]);
+}
+
+// The same from the active extended table (s.WideTable).
+inline Extended WideTableRest(const SearchScratch& s, size_t row, int32_t c) {
+  return WideTableBound(s.Wide[s.ActiveSlot].Rows[row + s.TableBit[c]]);
 }

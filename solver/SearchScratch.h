@@ -25,6 +25,7 @@ struct SearchScratch {
   Extended Up = 1, Up2 = 1;          // the two scale factors
   std::vector<double> Dd;            // scaled distances in double
   std::vector<float> Df;             // scaled distances in float, for a float table
+  std::vector<Extended> De;          // scaled distances in extended (exact), where they mix scales
   std::vector<int32_t> Tour;         // heuristic path for the first upper bound
   std::vector<int32_t> Trial;        // the same after a kick
   std::vector<double> Pi;            // tree penalties by local node, a row per depth below the top
@@ -32,11 +33,40 @@ struct SearchScratch {
   std::vector<double> Compact;       // distances among a tree's members
   std::vector<double> Key, Penalty;  // tree work arrays, one entry per member
   std::vector<int32_t> Members, Left, Parent, Degree;
+  // The same tree in extended, for searches whose distances mix scales.
+  std::vector<Extended> CompactWide, KeyWide, PenaltyWide;
+  std::vector<Extended> RestWide;  // extended tree bounds by local node, a row per depth
+
+  // Partial paths already searched, by their set of placed nodes and their
+  // end (SearchTwins.h): the length and the crossing tests they fail.
+  struct Placed {
+    uint64_t Set = 0;  // placed free nodes, local indices as bits
+    int32_t End = -1;  // local index of the path's end
+    uint32_t Run = 0;  // the run of the search that stored it
+    Extended Length = 0;
+  };
+  bool Memo = false;                 // whether this search keeps them
+  bool MemoReady = false;            // whether it has started to
+  int64_t Visits = 0;                // search nodes visited before it starts
+  const inar* FixedPath = nullptr;   // the fixed path before the first free node
+  int32_t FixedDepth = 0;            // its last index
+  int32_t MaskWords = 0;             // words of a crossing mask: bit x * stride + y is the test x -> y
+  uint32_t MemoRun = 0;              // counts the runs of searches
+  std::vector<Placed> Memos;         // MemoWays entries a bucket
+  std::vector<uint64_t> MemoMasks;   // MaskWords words an entry
+  std::vector<uint64_t> CrossRows;   // per local edge p * stride + q: the tests it fails
+  std::vector<char> CrossRowReady;   // per local edge: whether its row is made
+  std::vector<uint64_t> Blocked;     // per depth: the tests the partial path fails
+  std::vector<uint64_t> PlacedSet;   // per depth: the placed free nodes
+  std::vector<uint64_t> Relevant;    // MaskWords words: the tests that matter at a node
+  uint32_t MemoVictim = 0;
 
   // The exact table of one set of at most TableLimit free nodes, built when
   // the search first reaches a node with that few left and used in the
   // whole subtree below it. It is kept in float unless the search's
-  // distances span too many scales for float to tell its paths apart.
+  // distances span too many scales for float to tell its paths apart; then
+  // in extended, where the search's paths differ by less than double's
+  // rounding.
   template <typename T>
   struct SubsetTable {
     std::vector<T> Dist;  // distances between the table's nodes, padded with +inf
@@ -44,14 +74,14 @@ struct SearchScratch {
     std::vector<T> Rows;  // per subset: shortest finish from each member to the last node
   };
   bool TableActive = false;
-  bool WideTable = false;         // whether this search's table is the double one
+  bool WideTable = false;         // whether this search's distances mix scales (extended table)
   int32_t TableWidth = 0;         // row length, a multiple of 4
   std::vector<int32_t> TableBit;  // per local index: its bit in the active table
   // The tables built in this search, kept by their set of nodes in a few
   // slots: the same set comes back under every order of the nodes placed
   // before it. A slot is valid for its set in the search of its generation.
   std::vector<SubsetTable<float>> Narrow;
-  std::vector<SubsetTable<double>> Wide;
+  std::vector<SubsetTable<Extended>> Wide;
   std::vector<uint64_t> SlotSet;  // the slot's set, its local indices as bits
   std::vector<uint64_t> SlotGeneration;
   uint64_t Generation = 0;  // counts the searches

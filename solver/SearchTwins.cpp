@@ -10,6 +10,7 @@
 // little where there are no twins: two rows of distances differ at once.
 #include "solver/SearchTwins.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -83,4 +84,141 @@ void FindTwins(SearchScratch& s, const inar& path, int32_t depth0, int32_t strid
       }
     }
   }
+}
+
+// Dominated partial paths (SearchTwins.h). A crossing mask holds a bit for
+// every test x -> y the search can make from a node (local 0..Free) to a
+// free node: set when the edge x -> y crosses an edge of the partial path,
+// EdgesCross called exactly as the search calls it. Only the tests of the
+// node's completions are compared: from the end or a free node to a free
+// node (the edge to the last node is never tested).
+namespace {
+
+// A search keeps partial paths from MemoFrom free nodes on, and only once
+// it has visited DominanceAfter search nodes: most searches end long before
+// that, and the crossing masks would cost them more than they save. The
+// table grows with the search (a power of two of buckets): at K = 20 on the
+// mixed-scale bench set, the search of 18 free nodes took 12.7 s with
+// 8192 buckets, 3.9 s with 65536.
+constexpr int32_t MemoFrom = 12;
+constexpr int32_t MemoWays = 4;
+
+int32_t MemoBuckets(const SearchScratch& s) { return 1 << std::min(16, std::max(8, s.Free - 2)); }
+
+void SetRow(uint64_t* mask, int32_t offset, uint64_t bits) {
+  const int32_t word = offset >> 6, shift = offset & 63;
+  mask[word] |= bits << shift;
+  if (shift != 0 && (bits >> (64 - shift)) != 0) mask[word + 1] |= bits >> (64 - shift);
+}
+
+// The tests x -> y that the edge p -> q (node indices) fails, ORed into mask.
+void AddCrossings(const SearchScratch& s, int32_t p, int32_t q, int32_t stride, uint64_t* mask) {
+  for (int32_t x = 0; x <= s.Free; ++x)
+    for (int32_t y = 1; y <= s.Free; ++y)
+      if (x != y && EdgesCross(s.Node[x], s.Node[y], p, q)) {
+        const int32_t bit = x * stride + y;
+        mask[bit >> 6] |= uint64_t{1} << (bit & 63);
+      }
+}
+
+const uint64_t* CrossRow(SearchScratch& s, int32_t p, int32_t q, int32_t stride) {
+  const size_t edge = static_cast<size_t>(p) * stride + q;
+  uint64_t* row = &s.CrossRows[edge * s.MaskWords];
+  if (!s.CrossRowReady[edge]) {
+    std::fill(row, row + s.MaskWords, 0);
+    AddCrossings(s, s.Node[p], s.Node[q], stride, row);
+    s.CrossRowReady[edge] = 1;
+  }
+  return row;
+}
+
+}  // namespace
+
+int64_t DominanceAfter = 50000;
+
+void StartMemo(SearchScratch& s, const inar& path, int32_t depth0, int32_t stride) {
+  s.Memo = s.Free >= MemoFrom && stride <= 32;
+  s.MemoReady = false;
+  s.Visits = 0;
+  s.FixedPath = &path;
+  s.FixedDepth = depth0;
+}
+
+namespace {
+
+// The memo's buffers and the masks of the path the search is on, from
+// s.LocalPath[0..level].
+void ReadyMemo(SearchScratch& s, int32_t level, int32_t stride) {
+  const int32_t words = (stride * stride + 63) / 64;
+  s.MaskWords = words;
+  const size_t entries = static_cast<size_t>(MemoBuckets(s)) * MemoWays;
+  if (s.Memos.size() < entries) s.Memos.resize(entries);
+  if (s.MemoMasks.size() < entries * words) s.MemoMasks.resize(entries * words);
+  s.CrossRows.resize(static_cast<size_t>(stride) * stride * words);
+  s.CrossRowReady.assign(static_cast<size_t>(stride) * stride, 0);
+  s.Blocked.assign(static_cast<size_t>(s.Free + 2) * words, 0);
+  s.PlacedSet.assign(s.Free + 2, 0);
+  s.Relevant.resize(words);
+  const inar& path = *s.FixedPath;
+  for (int32_t j = 0; j < s.FixedDepth; ++j) AddCrossings(s, path[j], path[j + 1], stride, s.Blocked.data());
+  for (int32_t j = 1; j < level; ++j) {
+    const uint64_t* row = CrossRow(s, s.LocalPath[j - 1], s.LocalPath[j], stride);
+    for (int32_t w = 0; w < words; ++w) s.Blocked[j * words + w] = s.Blocked[(j - 1) * words + w] | row[w];
+    s.PlacedSet[j] = s.PlacedSet[j - 1] | uint64_t{1} << s.LocalPath[j];
+  }
+  ++s.MemoRun;
+  s.MemoReady = true;
+}
+
+}  // namespace
+
+bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extended length, int32_t stride,
+               bool check) {
+  if (!s.MemoReady) {
+    if (s.Visits++ < DominanceAfter) return false;
+    ReadyMemo(s, level, stride);
+  }
+  const int32_t words = s.MaskWords;
+  uint64_t* blocked = &s.Blocked[static_cast<size_t>(level) * words];
+  const uint64_t* before = blocked - words;
+  const uint64_t* row = CrossRow(s, prev, u, stride);
+  for (int32_t w = 0; w < words; ++w) blocked[w] = before[w] | row[w];
+  const uint64_t placed = s.PlacedSet[level] = s.PlacedSet[level - 1] | uint64_t{1} << u;
+  if (!check) return false;
+  const uint64_t all = ((uint64_t{1} << (s.Free + 1)) - 1) & ~uint64_t{1};  // local 1..Free
+  const uint64_t free = all & ~placed;
+  uint64_t* relevant = s.Relevant.data();
+  std::fill(relevant, relevant + words, 0);
+  SetRow(relevant, u * stride, free);
+  for (uint64_t f = free; f; f &= f - 1) SetRow(relevant, __builtin_ctzll(f) * stride, free);
+  for (int32_t w = 0; w < words; ++w) blocked[w] &= relevant[w];  // only these matter below
+  const uint64_t key = (placed * 0x9e3779b97f4a7c15ull) ^ (static_cast<uint64_t>(u) * 0xc2b2ae3d27d4eb4full);
+  const size_t bucket = static_cast<size_t>((key >> 40) & (MemoBuckets(s) - 1)) * MemoWays;
+  for (int32_t way = 0; way < MemoWays; ++way) {
+    const SearchScratch::Placed& e = s.Memos[bucket + way];
+    if (e.Run != s.MemoRun || e.Set != placed || e.End != u || !(e.Length <= length)) continue;
+    const uint64_t* mask = &s.MemoMasks[(bucket + way) * words];
+    bool covered = true;
+    for (int32_t w = 0; w < words && covered; ++w) covered = (mask[w] & ~blocked[w]) == 0;
+    if (covered) return true;
+  }
+  // Stored over a slot of another run, or of a partial path this one
+  // dominates, or else in turn.
+  int32_t slot = -1;
+  for (int32_t way = 0; way < MemoWays && slot < 0; ++way) {
+    const SearchScratch::Placed& e = s.Memos[bucket + way];
+    if (e.Run != s.MemoRun) slot = way;
+  }
+  for (int32_t way = 0; way < MemoWays && slot < 0; ++way) {
+    const SearchScratch::Placed& e = s.Memos[bucket + way];
+    if (e.Set != placed || e.End != u || !(length <= e.Length)) continue;
+    const uint64_t* mask = &s.MemoMasks[(bucket + way) * words];
+    bool covers = true;
+    for (int32_t w = 0; w < words && covers; ++w) covers = (blocked[w] & ~mask[w]) == 0;
+    if (covers) slot = way;
+  }
+  if (slot < 0) slot = static_cast<int32_t>(s.MemoVictim++ % MemoWays);
+  s.Memos[bucket + slot] = {placed, u, s.MemoRun, length};
+  std::copy(blocked, blocked + words, &s.MemoMasks[(bucket + slot) * words]);
+  return false;
 }

@@ -12,3 +12,31 @@
 // has two members. path[0..depth0] is the fixed partial path before the
 // search's first free node (its edges are crossing-tested too).
 void FindTwins(SearchScratch& s, const inar& path, int32_t depth0, int32_t stride);
+
+// Dominated partial paths. Two partial paths of the search that place the
+// same free nodes and end on the same node have the same completions, each
+// adding the same distances in the same order. If the earlier one is no
+// longer and fails no crossing test that the later one passes, every
+// completion of the later one maps onto one of the earlier one, tried
+// before, that is refused for crossing only if the later one is too and
+// totals no more (rounding to nearest is monotone). So the later one can
+// hold no path strictly shorter than the best length by the time it is
+// reached (see SearchPath), and is skipped. Equal lengths count: that is
+// the skip that tie-heavy sets need, where no bound can prune.
+
+// The search nodes a search visits before it starts to skip dominated
+// partial paths; a test seam, so that tests can have every search skip from
+// the start, or none.
+extern int64_t DominanceAfter;
+
+// Makes ready for a search whose first free node follows path[0..depth0];
+// s.Memo says whether it keeps partial paths.
+void StartMemo(SearchScratch& s, const inar& path, int32_t depth0, int32_t stride);
+// Forgets the stored partial paths (a new run of the same search).
+inline void NewMemoRun(SearchScratch& s) { ++s.MemoRun; }
+// For the search node at level > 0 whose path ends with the local edge
+// prev -> u and is length long: records its crossing mask for its
+// children, and, when check is set, returns whether a stored partial path
+// dominates it, storing it otherwise. s.LocalPath holds its path.
+bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extended length, int32_t stride,
+               bool check);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "solver/Parallel.h"
+#include "solver/SearchTwins.h"
 #include "tests/oracle/PlainSolver.h"
 #include "tests/oracle/TieSets.h"
 #include "solver/Unit1.h"
@@ -184,7 +186,9 @@ class SolverDiffTest : public ::testing::Test {
   void TearDown() override {
     SolverThreads = 0;
     ParallelLoopMin = 100000;
+    DominanceAfter = DefaultDominanceAfter;
   }
+  static inline const int64_t DefaultDominanceAfter = DominanceAfter;
 
   static void Compare(const Set& s, int32_t k, int32_t threads) {
     Load(s);
@@ -196,6 +200,37 @@ class SolverDiffTest : public ::testing::Test {
     ASSERT_EQ(Route, oracle::Route);
     ASSERT_TRUE(SameBits(TotalDistance, oracle::TotalDistance))
         << static_cast<double>(TotalDistance) << " vs " << static_cast<double>(oracle::TotalDistance);
+  }
+
+  // One search over every node of s between the first and the last, from
+  // infinity, into Route and BestLength.
+  static void FastSearch(const Set& s) {
+    UseExtendedPrecision();
+    Load(s);
+    const int32_t n = NodeCount, m = n - 2;
+    inar free(m);
+    for (int32_t i = 0; i < m; ++i) free[i] = i + 1;
+    Route.resize(n);
+    for (int32_t i = 0; i < n; ++i) Route[i] = i;
+    Path.assign(n, 0);
+    Path[n - 1] = n - 1;
+    TargetDepth = m - 1;
+    BestOut = &Route;
+    BestLength = ExtInfinity;
+    SearchPath(free, 0, 0, m - 1, 0);
+  }
+
+  // The same search with dominated partial paths skipped from its first
+  // node on, and with none skipped.
+  static void CompareDominanceSkip(const Set& s) {
+    DominanceAfter = 0;
+    FastSearch(s);
+    const inar skipping = Route;
+    const Extended skippingLength = BestLength;
+    DominanceAfter = std::numeric_limits<int64_t>::max();
+    FastSearch(s);
+    ASSERT_EQ(skipping, Route);
+    ASSERT_TRUE(SameBits(skippingLength, BestLength));
   }
 
   // One search over every node of s between the first and the last, the
@@ -295,21 +330,44 @@ TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
   }
 }
 
-// Distances that tie by the hundred: every skip of a twin and every bound
-// that only just prunes is tried here, against the plain search from just
-// above the fast result.
+// Distances that tie by the hundred: every skip of a twin or of a dominated
+// partial path (from the search's first node on, where a search of 12 free
+// nodes or more would start it later) and every bound that only just prunes
+// is tried here, against the plain search from just above the fast result.
 TEST_F(SolverDiffTest, TiesAgainstABoundedPlainSearch) {
   struct Case {
     const char* Name;
     Set (*Make)(std::mt19937_64&, int);
     int N;  // K = N
-  } cases[] = {{"lattice circle", tiesets::LatticeCircle, 18}, {"grid", tiesets::Grid, 13},
+  } cases[] = {{"lattice circle", tiesets::LatticeCircle, 18}, {"lattice circle", tiesets::LatticeCircle, 20},
+               {"grid", tiesets::Grid, 13},                    {"grid", tiesets::Grid, 16},
                {"shared spots", tiesets::SharedSpots, 14},     {"board", tiesets::Board, 14},
                {"mixed scale", tiesets::MixedScale, 12},       {"mixed scale", tiesets::MixedScale, 14}};
+  DominanceAfter = 0;
   std::mt19937_64 rng(1217);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
     CompareSearch(c.Make(rng, c.N));
+  }
+}
+
+// K = 20 to 22 on the same families, where the plain search takes minutes
+// even from a bound: the search that skips dominated partial paths from its
+// first node on against the one that skips none (the search as checked
+// against the plain one above and in the tests before).
+TEST_F(SolverDiffTest, TiesWithAndWithoutTheDominanceSkip) {
+  struct Case {
+    const char* Name;
+    Set (*Make)(std::mt19937_64&, int);
+    int N;  // K = N
+  } cases[] = {{"lattice circle", tiesets::LatticeCircle, 22}, {"grid", tiesets::Grid, 20},
+               {"grid", tiesets::Grid, 22},                    {"shared spots", tiesets::SharedSpots, 20},
+               {"shared spots", tiesets::SharedSpots, 22},     {"board", tiesets::Board, 22},
+               {"mixed scale", tiesets::MixedScale, 16},       {"mixed scale", tiesets::MixedScale, 16}};
+  std::mt19937_64 rng(2024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
+    CompareDominanceSkip(c.Make(rng, c.N));
   }
 }
 
