@@ -36,39 +36,75 @@ namespace {
 // Prim's tree over the k members of the compact matrix s.Compact on the
 // penalised distances mat[i][j] + p[i] + p[j]; returns its length and adds
 // each member's tree degree to degree[0..k).
+//
+// The members not yet in the tree stay packed at the front of the work
+// arrays, and one pass, two members at a time in SSE2, both lowers their
+// keys and finds the next member to add. The plain form's data-dependent
+// branches mispredicted on most updates.
 double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degree) {
   const double* mat = s.Compact.data();
-  double* key = s.Key.data();
+  double* key = s.Key.data();  // by position: the least penalised edge into the tree
+  double* from = key + k;      // that edge's member in the tree (exact in double)
+  double* pen = from + k;      // the penalty of the member at the position
   int32_t* left = s.Left.data();
-  int32_t* parent = s.Parent.data();
   int32_t n = k - 1;
-  for (int32_t i = 0; i < n; ++i) {
-    left[i] = i + 1;
-    key[i + 1] = mat[i + 1] + p[0] + p[i + 1];
-    parent[i + 1] = 0;
+  int32_t at = 0;
+  for (int32_t q = 0; q < n; ++q) {
+    left[q] = q + 1;
+    pen[q] = p[q + 1];
+    key[q] = mat[q + 1] + p[0] + pen[q];
+    from[q] = 0;
+    if (key[q] < key[at]) at = q;
   }
   double total = 0;
   while (n > 0) {
-    int32_t at = 0;
-    double least = key[left[0]];
-    for (int32_t q = 1; q < n; ++q)
-      if (key[left[q]] < least) {
-        least = key[left[q]];
-        at = q;
-      }
     const int32_t best = left[at];
-    left[at] = left[--n];
-    total += least;
+    total += key[at];
     ++degree[best];
-    ++degree[parent[best]];
+    ++degree[static_cast<int32_t>(from[at])];
+    --n;
+    left[at] = left[n];
+    key[at] = key[n];
+    from[at] = from[n];
+    pen[at] = pen[n];
     const double* row = &mat[best * k];
-    const double pb = p[best];
-    for (int32_t q = 0; q < n; ++q) {
-      const int32_t i = left[q];
-      const double v = row[i] + pb + p[i];
-      if (v < key[i]) {
-        key[i] = v;
-        parent[i] = best;
+    const __m128d pb = _mm_set1_pd(p[best]);
+    const __m128d bestv = _mm_set1_pd(best);
+    __m128d least = _mm_set1_pd(INFINITY), leastAt = _mm_setzero_pd();
+    __m128d q2 = _mm_set_pd(1, 0);
+    int32_t q = 0;
+    for (; q + 2 <= n; q += 2) {
+      const __m128d v =
+          _mm_add_pd(_mm_add_pd(_mm_set_pd(row[left[q + 1]], row[left[q]]), pb), _mm_loadu_pd(pen + q));
+      const __m128d old = _mm_loadu_pd(key + q);
+      const __m128d lower = _mm_cmplt_pd(v, old);
+      const __m128d now = _mm_min_pd(v, old);
+      _mm_storeu_pd(key + q, now);
+      _mm_storeu_pd(from + q,
+                    _mm_or_pd(_mm_and_pd(lower, bestv), _mm_andnot_pd(lower, _mm_loadu_pd(from + q))));
+      const __m128d less = _mm_cmplt_pd(now, least);
+      least = _mm_min_pd(now, least);
+      leastAt = _mm_or_pd(_mm_and_pd(less, q2), _mm_andnot_pd(less, leastAt));
+      q2 = _mm_add_pd(q2, _mm_set1_pd(2));
+    }
+    double l[2], a[2];
+    _mm_storeu_pd(l, least);
+    _mm_storeu_pd(a, leastAt);
+    double leastValue = l[0];
+    at = static_cast<int32_t>(a[0]);
+    if (l[1] < leastValue) {
+      leastValue = l[1];
+      at = static_cast<int32_t>(a[1]);
+    }
+    for (; q < n; ++q) {
+      const double v = row[left[q]] + p[best] + pen[q];
+      if (v < key[q]) {
+        key[q] = v;
+        from[q] = best;
+      }
+      if (key[q] < leastValue) {
+        leastValue = key[q];
+        at = q;
       }
     }
   }
@@ -207,9 +243,8 @@ double WideTableBound(double entry) {
 // 0 to 2% below it and those searches take 0.01 to 0.6 s.
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
-  s.Key.resize(n);
+  s.Key.resize(3 * static_cast<size_t>(n));  // key, from and pen of PenalisedTree
   s.Left.resize(n);
-  s.Parent.resize(n);
   s.Degree.resize(n);
   s.Members.resize(n);
   s.Penalty.resize(n);
