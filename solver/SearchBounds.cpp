@@ -282,6 +282,14 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   std::copy(best.begin(), best.end(), s.Pi.begin());
 }
 
+// The Polyak step of the search nodes, (target - bound) / |subgradient|^2,
+// is taken this many times over. The target is the length that would prune
+// the whole node, which most nodes never reach, and the longer step gets
+// closer within their few steps: with 1.5 the searches of 53 to 98 free
+// nodes of K = 100 on 10^4 uniform points took 20 to 45% less CPU than with
+// 1, and 0.7 to 0.3 took 2 to 3 times as long.
+constexpr double NodeStepScale = 1.5;
+
 void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
                 int32_t stride, double* pi, double target, double* rest) {
   const int32_t k = count + 1;
@@ -326,7 +334,7 @@ void NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count
       norm += excess * excess;
     }
     if (norm == 0) break;  // the tree is a path: no penalty can raise the bound
-    const double step = (target - nodeBound) / norm;
+    const double step = NodeStepScale * (target - nodeBound) / norm;
     for (int32_t i = 0; i < k; ++i) pi[members[i]] += step * (degree[i] - (i == count ? 1 : 2));
   }
 }
