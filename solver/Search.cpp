@@ -43,6 +43,7 @@
 #include <limits>
 
 #include "solver/SearchBounds.h"
+#include "solver/SearchStart.h"
 #include "solver/SearchTwins.h"
 #include "solver/Workspace.h"
 

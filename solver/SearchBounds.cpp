@@ -74,9 +74,82 @@ T PenalisedTree(SearchScratch& s, const T* mat, T* key, int32_t k, const T* p, i
   return total;
 }
 
-// The same in double over s.Compact.
+// Prim's tree over the k members of the compact matrix s.Compact on the
+// penalised distances mat[i][j] + p[i] + p[j]; returns its length and adds
+// each member's tree degree to degree[0..k).
+//
+// The members not yet in the tree stay packed at the front of the work
+// arrays, and one pass, two members at a time in SSE2, both lowers their
+// keys and finds the next member to add. The plain form's data-dependent
+// branches mispredicted on most updates.
 double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degree) {
-  return PenalisedTree(s, s.Compact.data(), s.Key.data(), k, p, degree);
+  const double* mat = s.Compact.data();
+  double* key = s.Key.data();  // by position: the least penalised edge into the tree
+  double* from = key + k;      // that edge's member in the tree (exact in double)
+  double* pen = from + k;      // the penalty of the member at the position
+  int32_t* left = s.Left.data();
+  int32_t n = k - 1;
+  int32_t at = 0;
+  for (int32_t q = 0; q < n; ++q) {
+    left[q] = q + 1;
+    pen[q] = p[q + 1];
+    key[q] = mat[q + 1] + p[0] + pen[q];
+    from[q] = 0;
+    if (key[q] < key[at]) at = q;
+  }
+  double total = 0;
+  while (n > 0) {
+    const int32_t best = left[at];
+    total += key[at];
+    ++degree[best];
+    ++degree[static_cast<int32_t>(from[at])];
+    --n;
+    left[at] = left[n];
+    key[at] = key[n];
+    from[at] = from[n];
+    pen[at] = pen[n];
+    const double* row = &mat[best * k];
+    const __m128d pb = _mm_set1_pd(p[best]);
+    const __m128d bestv = _mm_set1_pd(best);
+    __m128d least = _mm_set1_pd(INFINITY), leastAt = _mm_setzero_pd();
+    __m128d q2 = _mm_set_pd(1, 0);
+    int32_t q = 0;
+    for (; q + 2 <= n; q += 2) {
+      const __m128d v =
+          _mm_add_pd(_mm_add_pd(_mm_set_pd(row[left[q + 1]], row[left[q]]), pb), _mm_loadu_pd(pen + q));
+      const __m128d old = _mm_loadu_pd(key + q);
+      const __m128d lower = _mm_cmplt_pd(v, old);
+      const __m128d now = _mm_min_pd(v, old);
+      _mm_storeu_pd(key + q, now);
+      _mm_storeu_pd(from + q,
+                    _mm_or_pd(_mm_and_pd(lower, bestv), _mm_andnot_pd(lower, _mm_loadu_pd(from + q))));
+      const __m128d less = _mm_cmplt_pd(now, least);
+      least = _mm_min_pd(now, least);
+      leastAt = _mm_or_pd(_mm_and_pd(less, q2), _mm_andnot_pd(less, leastAt));
+      q2 = _mm_add_pd(q2, _mm_set1_pd(2));
+    }
+    double l[2], a[2];
+    _mm_storeu_pd(l, least);
+    _mm_storeu_pd(a, leastAt);
+    double leastValue = l[0];
+    at = static_cast<int32_t>(a[0]);
+    if (l[1] < leastValue) {
+      leastValue = l[1];
+      at = static_cast<int32_t>(a[1]);
+    }
+    for (; q < n; ++q) {
+      const double v = row[left[q]] + p[best] + pen[q];
+      if (v < key[q]) {
+        key[q] = v;
+        from[q] = best;
+      }
+      if (key[q] < leastValue) {
+        leastValue = key[q];
+        at = q;
+      }
+    }
+  }
+  return total;
 }
 
 // What a tree bound over k members with penalties p gives up for rounding.
@@ -201,100 +274,6 @@ Extended WideTableBound(Extended entry) {
   return entry * (1 - Rel) - tiny;
 }
 
-namespace {
-
-// 2-opt and or-opt moves on the path t (t[0] and t[m + 1] fixed) until
-// neither helps.
-void ImprovePath(const SearchScratch& s, std::vector<int32_t>& t, int32_t stride) {
-  const int32_t m = s.Free;
-  const auto d = [&](int32_t a, int32_t b) { return s.Dd[t[a] * stride + t[b]]; };
-  constexpr double Gain = 1e-12;  // a move must gain this much (scaled), so the loop ends
-  for (bool improved = true; improved;) {
-    improved = false;
-    for (int32_t i = 0; i + 2 <= m; ++i)
-      for (int32_t j = i + 2; j <= m; ++j)
-        if (d(i, j) + d(i + 1, j + 1) < d(i, i + 1) + d(j, j + 1) - Gain) {
-          std::reverse(t.begin() + i + 1, t.begin() + j + 1);
-          improved = true;
-        }
-    // Or-opt: move the run t[i..i+len-1] between t[j] and t[j+1], either way round.
-    for (int32_t len = 1; len <= 3; ++len)
-      for (int32_t i = 1; i + len - 1 <= m; ++i) {
-        const int32_t e = i + len - 1;
-        const double removeGain = d(i - 1, i) + d(e, e + 1) - d(i - 1, e + 1);
-        for (int32_t j = 0; j <= m; ++j) {
-          if (j >= i - 1 && j <= e) continue;
-          const double addKeep = d(j, i) + d(e, j + 1) - d(j, j + 1);
-          const double addFlip = d(j, e) + d(i, j + 1) - d(j, j + 1);
-          if (std::min(addKeep, addFlip) < removeGain - Gain) {
-            int32_t run[3];
-            std::copy(t.begin() + i, t.begin() + e + 1, run);
-            if (addFlip < addKeep) std::reverse(run, run + len);
-            t.erase(t.begin() + i, t.begin() + e + 1);
-            const int32_t at = j < i ? j + 1 : j + 1 - len;
-            t.insert(t.begin() + at, run, run + len);
-            improved = true;
-            break;
-          }
-        }
-      }
-  }
-}
-
-double PathLength(const SearchScratch& s, const std::vector<int32_t>& t, int32_t stride) {
-  double total = 0;
-  for (int32_t k = 0; k <= s.Free; ++k) total += s.Dd[t[k] * stride + t[k + 1]];
-  return total;
-}
-
-}  // namespace
-
-// Nearest neighbour, then 2-opt and or-opt moves until neither helps; on
-// larger sets, then a few kicks (a segment moved elsewhere, the double
-// bridge of a path) each followed by the same moves, keeping the shortest.
-// At K = 60 on fnl4461 the moves alone end 2 to 4% above the shortest path,
-// and the search then records a path dozens of times on its way down.
-double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
-  const int32_t m = s.Free;
-  std::vector<int32_t>& t = s.Tour;
-  t.assign(m + 2, 0);
-  std::vector<char> used(m + 2, 0);
-  for (int32_t k = 1; k <= m; ++k) {
-    int32_t best = -1;
-    for (int32_t v = 1; v <= m; ++v)
-      if (!used[v] && (best < 0 || s.Dd[t[k - 1] * stride + v] < s.Dd[t[k - 1] * stride + best])) best = v;
-    used[best] = 1;
-    t[k] = best;
-  }
-  t[m + 1] = last;
-  ImprovePath(s, t, stride);
-  double length = PathLength(s, t, stride);
-  const int32_t kicks = m >= KickFrom ? KicksPerNode * m : 0;
-  std::vector<int32_t>& trial = s.Trial;
-  uint64_t state = 0x9e3779b97f4a7c15ull;  // fixed: the same kicks on every run
-  const auto below = [&](int32_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<int32_t>((state >> 33) % static_cast<uint64_t>(n));
-  };
-  for (int32_t kick = 0; kick < kicks; ++kick) {
-    // Cuts before positions a < b < c in 1..m+1: a..b-1 and b..c-1 swap places.
-    int32_t cut[3] = {1 + below(m + 1), 1 + below(m + 1), 1 + below(m + 1)};
-    std::sort(cut, cut + 3);
-    if (cut[0] == cut[1] || cut[1] == cut[2]) continue;
-    trial.assign(t.begin(), t.begin() + cut[0]);
-    trial.insert(trial.end(), t.begin() + cut[1], t.begin() + cut[2]);
-    trial.insert(trial.end(), t.begin() + cut[0], t.begin() + cut[1]);
-    trial.insert(trial.end(), t.begin() + cut[2], t.end());
-    ImprovePath(s, trial, stride);
-    const double trialLength = PathLength(s, trial, stride);
-    if (trialLength < length) {
-      length = trialLength;
-      t.swap(trial);
-    }
-  }
-  return length;
-}
-
 // Subgradient steps on the whole set (the start and the last node ends of
 // the path, every free node of degree 2) push the tree towards a path; the
 // best penalties found start every search node's own steps. Each search
@@ -310,9 +289,9 @@ double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
 // 0 to 2% below it and those searches take 0.01 to 0.6 s.
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
-  s.Key.resize(n);
+  s.Key.resize(3 * static_cast<size_t>(n));  // key, from and pen of PenalisedTree
   s.Left.resize(n);
-  s.Parent.resize(n);
+  s.Parent.resize(n);  // the extended tree's
   s.Degree.resize(n);
   s.Members.resize(n);
   s.Penalty.resize(n);
@@ -349,6 +328,14 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   }
   std::copy(best.begin(), best.end(), s.Pi.begin());
 }
+
+// The Polyak step of the search nodes, (target - bound) / |subgradient|^2,
+// is taken this many times over. The target is the length that would prune
+// the whole node, which most nodes never reach, and the longer step gets
+// closer within their few steps: with 1.5 the searches of 53 to 98 free
+// nodes of K = 100 on 10^4 uniform points took 20 to 45% less CPU than with
+// 1, and 0.7 to 0.3 took 2 to 3 times as long.
+constexpr double NodeStepScale = 1.5;
 
 double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
                   int32_t stride, double* pi, double target, double* rest) {
@@ -396,7 +383,7 @@ double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t cou
       norm += excess * excess;
     }
     if (norm == 0) break;  // the tree is a path: no penalty can raise the bound
-    const double step = (target - nodeBound) / norm;
+    const double step = NodeStepScale * (target - nodeBound) / norm;
     for (int32_t i = 0; i < k; ++i) pi[members[i]] += step * (degree[i] - (i == count ? 1 : 2));
   }
   return slack;

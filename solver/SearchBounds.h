@@ -27,11 +27,6 @@ constexpr int32_t NodeSteps = 4;
 constexpr int32_t ManyLeft = 16;
 constexpr int32_t ManyLeftNodeSteps = 10;
 
-// Free nodes from which on the first upper bound's path gets kicks, and
-// how many per free node.
-constexpr int32_t KickFrom = 16;
-constexpr int32_t KicksPerNode = 2;
-
 // Scales s.D into s.Dd (and s.Df for a float table or s.De for an extended
 // one, s.WideTable says which);
 // false when bounds cannot be used (an infinite or NaN distance, or every
@@ -40,10 +35,6 @@ bool PrepareScaledDistances(SearchScratch& s, int32_t stride);
 
 // The scaled value of an extended length, rounded to double.
 inline double Scaled(const SearchScratch& s, Extended v) { return static_cast<double>(v * s.Up * s.Up2); }
-
-// Scaled length of a nearest-neighbour path improved by 2-opt and or-opt,
-// from local node 0 through every free node to the last.
-double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride);
 
 // Penalties that make the tree over all the search's nodes most like a
 // path, into row 0 of s.Pi; sizes the tree buffers.

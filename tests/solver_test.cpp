@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "solver/Parallel.h"
+#include "solver/SearchStart.h"
 #include "solver/Unit1.h"
 
 namespace {
@@ -338,6 +339,44 @@ TEST_F(SolverTest, LargeExactSearchFollowsAConvexArc) {
     along[n - 1] = n - 1;
     for (int32_t i = 0; i < free; ++i) along[order[i]] = i + 1;
     EXPECT_EQ(Route, along) << free << " free nodes";
+  }
+}
+
+// The first upper bound of a search must be the length of a complete path
+// from local node 0 through every free node to the last: one below every
+// path would only cost a second search, so a kick or a move that loses or
+// repeats a node would show nowhere else. On a circle, with the two ends
+// next to each other, the shortest such path is the way round (with the
+// closing edge it is a tour, and no tour beats the circle's), and the
+// iterated search must find it from a shuffled start.
+TEST(SearchStartTest, FirstUpperBoundIsACompletePathRoundACircle) {
+  for (int32_t free : {15, 40, 61, 98}) {
+    SCOPED_TRACE(::testing::Message() << free << " free nodes");
+    const int32_t stride = free + 2, last = free + 1;
+    std::vector<int32_t> angle(stride);  // local index -> step round the circle
+    std::iota(angle.begin(), angle.end(), 0);
+    std::shuffle(angle.begin() + 1, angle.end() - 1, std::mt19937(free));
+    SearchScratch s;
+    s.Free = free;
+    s.Dd.resize(static_cast<size_t>(stride) * stride);
+    const auto at = [&](int32_t i) {
+      const double t = 6.283185307179586 * angle[i] / stride;
+      return std::make_pair(0.5 * std::cos(t), 0.5 * std::sin(t));
+    };
+    for (int32_t a = 0; a < stride; ++a)
+      for (int32_t b = 0; b < stride; ++b)
+        s.Dd[a * stride + b] = std::hypot(at(a).first - at(b).first, at(a).second - at(b).second);
+    const double length = HeuristicLength(s, last, stride);
+    ASSERT_EQ(s.Tour.size(), static_cast<size_t>(stride));
+    EXPECT_EQ(s.Tour.front(), 0);
+    EXPECT_EQ(s.Tour.back(), last);
+    std::vector<int32_t> sorted = s.Tour;
+    std::sort(sorted.begin(), sorted.end());
+    for (int32_t i = 0; i < stride; ++i) ASSERT_EQ(sorted[i], i);
+    double sum = 0;
+    for (int32_t k = 0; k + 1 < stride; ++k) sum += s.Dd[s.Tour[k] * stride + s.Tour[k + 1]];
+    EXPECT_EQ(length, sum);
+    for (int32_t k = 0; k < stride; ++k) EXPECT_EQ(angle[s.Tour[k]], k);
   }
 }
 
