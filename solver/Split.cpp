@@ -175,7 +175,7 @@ void AssignGaps(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
   const int32_t k = w.K;
   const inar& leaders = w.Leaders;
   const int32_t inner = endPos - startPos - 1;
-  if (inner >= BigSegment) std::vector<double>().swap(w.Square);  // selection is over
+  if (inner >= BigSegment) Buffer<double>().swap(w.Square);  // selection is over
   GrowTo(w.Bucket, inner);
   int32_t* const bucket = w.Bucket.data();
   const bool filtered = w.Filtered && k <= MaxFilteredK;
