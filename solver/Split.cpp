@@ -1,6 +1,8 @@
 // The segment split.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "solver/Parallel.h"
 #include "solver/Workspace.h"
@@ -55,28 +57,29 @@ int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t k) {
 
 // The nearest leader as NearestLeader finds it, decided in double where the
 // squares are further apart than rounding can move them (see
-// StreamSegment for the slack); the rest go to the extended squares.
+// StreamSegment for the slack); the rest go to the extended squares. One
+// pass keeps the least square and the next one up: the least is the only
+// one inside the window exactly when the next one is not.
 int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, const int32_t* leaders, int32_t k,
                         double slack2) {
-  double squares[MaxFilteredK];
-  double least = HUGE_VAL;
+  const auto square = [&](int32_t j) {
+    const double dx = p[0] - leaderXY[2 * j], dy = p[1] - leaderXY[2 * j + 1];
+    return dx * dx + dy * dy;
+  };
+  double least = HUGE_VAL, next = HUGE_VAL;
   int32_t first = 0;
   for (int32_t j = 0; j < k; ++j) {
-    const double dx = p[0] - leaderXY[2 * j], dy = p[1] - leaderXY[2 * j + 1];
-    squares[j] = dx * dx + dy * dy;
-    if (squares[j] < least) {
-      least = squares[j];
-      first = j;
-    }
+    const double s = square(j);
+    next = std::min(next, std::max(least, s));
+    if (s < least) first = j;
+    least = std::min(least, s);
   }
   const double window = least + slack2 + least * RootTie;
-  int32_t close = 0;
-  for (int32_t j = 0; j < k; ++j) close += squares[j] <= window;
-  if (close == 1) return first;
+  if (next > window) return first;
   Extended best = ExtInfinity;
   int32_t bestIndex = -1;
   for (int32_t j = 0; j < k; ++j)
-    if (squares[j] <= window) {
+    if (square(j) <= window) {
       const Extended d = Distance(v, leaders[j]);
       if (d < best) {
         best = d;
@@ -106,15 +109,26 @@ constexpr double AngleSlack = 1e-6;
 
 // atan2(s, c) for s >= 0 within AngleSlack (plus a few u from the quotient
 // and the sums), without libm's atan2, which cost a tenth of a large solve.
+// The octant is a coin toss from node to node, so the result is picked by
+// masks, not branches (the compiler keeps a branch for a plain conditional
+// on doubles here); Pi - (Pi / 2 - t) for Pi / 2 + t costs an ulp or two.
+inline double Pick(bool pick, double a, double b) {
+  uint64_t ia, ib;
+  std::memcpy(&ia, &a, sizeof a);
+  std::memcpy(&ib, &b, sizeof b);
+  const uint64_t mask = 0 - static_cast<uint64_t>(pick);
+  const uint64_t r = (ia & mask) | (ib & ~mask);
+  double out;
+  std::memcpy(&out, &r, sizeof out);
+  return out;
+}
+
 double AngleFrom(double s, double c) {
   const double ac = std::fabs(c);
   if (s == 0 && ac == 0) return 0;
-  if (s <= ac) {
-    const double t = AtanUnit(s / ac);
-    return c > 0 ? t : Pi - t;
-  }
-  const double t = AtanUnit(ac / s);
-  return c > 0 ? Pi / 2 - t : Pi / 2 + t;
+  const double t = AtanUnit(std::min(s, ac) / std::max(s, ac));
+  const double inside = Pick(s <= ac, t, Pi / 2 - t);  // the angle of (|c|, s)
+  return Pick(c > 0, inside, Pi - inside);
 }
 
 // Whether the angle ratio of a node v nearest inner leader b sends it
