@@ -1,8 +1,6 @@
 // The segment split.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "solver/Parallel.h"
 #include "solver/Workspace.h"
@@ -109,26 +107,15 @@ constexpr double AngleSlack = 1e-6;
 
 // atan2(s, c) for s >= 0 within AngleSlack (plus a few u from the quotient
 // and the sums), without libm's atan2, which cost a tenth of a large solve.
-// The octant is a coin toss from node to node, so the result is picked by
-// masks, not branches (the compiler keeps a branch for a plain conditional
-// on doubles here); Pi - (Pi / 2 - t) for Pi / 2 + t costs an ulp or two.
-inline double Pick(bool pick, double a, double b) {
-  uint64_t ia, ib;
-  std::memcpy(&ia, &a, sizeof a);
-  std::memcpy(&ib, &b, sizeof b);
-  const uint64_t mask = 0 - static_cast<uint64_t>(pick);
-  const uint64_t r = (ia & mask) | (ib & ~mask);
-  double out;
-  std::memcpy(&out, &r, sizeof out);
-  return out;
-}
-
 double AngleFrom(double s, double c) {
   const double ac = std::fabs(c);
   if (s == 0 && ac == 0) return 0;
-  const double t = AtanUnit(std::min(s, ac) / std::max(s, ac));
-  const double inside = Pick(s <= ac, t, Pi / 2 - t);  // the angle of (|c|, s)
-  return Pick(c > 0, inside, Pi - inside);
+  if (s <= ac) {
+    const double t = AtanUnit(s / ac);
+    return c > 0 ? t : Pi - t;
+  }
+  const double t = AtanUnit(ac / s);
+  return c > 0 ? Pi / 2 - t : Pi / 2 + t;
 }
 
 // Whether the angle ratio of a node v nearest inner leader b sends it
