@@ -55,29 +55,28 @@ int32_t NearestLeader(int32_t v, const int32_t* leaders, int32_t k) {
 
 // The nearest leader as NearestLeader finds it, decided in double where the
 // squares are further apart than rounding can move them (see
-// StreamSegment for the slack); the rest go to the extended squares. One
-// pass keeps the least square and the next one up: the least is the only
-// one inside the window exactly when the next one is not.
+// StreamSegment for the slack); the rest go to the extended squares.
 int32_t NearestFiltered(int32_t v, const double* p, const double* leaderXY, const int32_t* leaders, int32_t k,
                         double slack2) {
-  const auto square = [&](int32_t j) {
-    const double dx = p[0] - leaderXY[2 * j], dy = p[1] - leaderXY[2 * j + 1];
-    return dx * dx + dy * dy;
-  };
-  double least = HUGE_VAL, next = HUGE_VAL;
+  double squares[MaxFilteredK];
+  double least = HUGE_VAL;
   int32_t first = 0;
   for (int32_t j = 0; j < k; ++j) {
-    const double s = square(j);
-    next = std::min(next, std::max(least, s));
-    if (s < least) first = j;
-    least = std::min(least, s);
+    const double dx = p[0] - leaderXY[2 * j], dy = p[1] - leaderXY[2 * j + 1];
+    squares[j] = dx * dx + dy * dy;
+    if (squares[j] < least) {
+      least = squares[j];
+      first = j;
+    }
   }
   const double window = least + slack2 + least * RootTie;
-  if (next > window) return first;
+  int32_t close = 0;
+  for (int32_t j = 0; j < k; ++j) close += squares[j] <= window;
+  if (close == 1) return first;
   Extended best = ExtInfinity;
   int32_t bestIndex = -1;
   for (int32_t j = 0; j < k; ++j)
-    if (square(j) <= window) {
+    if (squares[j] <= window) {
       const Extended d = Distance(v, leaders[j]);
       if (d < best) {
         best = d;
