@@ -41,8 +41,8 @@ inline double Square(const double* a, const double* b) {
 // filter does not cover.
 void SelectExact(SolverWorkspace& w, int32_t startPos, int32_t endPos, int32_t leaderCount) {
   inar& leaders = w.Leaders;
-  std::vector<Extended>& m = w.MinDist;
-  std::vector<Extended>& square = w.MinSquare;  // a square whose root is m, exactly
+  Buffer<Extended>& m = w.MinDist;
+  Buffer<Extended>& square = w.MinSquare;  // a square whose root is m, exactly
   GrowTo(m, endPos - startPos + 1);
   GrowTo(square, endPos - startPos + 1);
   int32_t* route = Route.data();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <new>
 
 #include "solver/Parallel.h"
@@ -94,6 +95,38 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   }
   return next;
 }
+
+// RouteLength's total, the same sums in the same order, with the distances
+// past the caller's stretch worked out on the other threads meanwhile: the
+// nodes of a finished route lie all over memory, and fetching them is most
+// of the cost. Without room for the distances, RouteLength alone.
+Extended SolveLength(int32_t threads) {
+  const int32_t edges = NodeCount - 1;
+  if (threads <= 1 || edges < ParallelLoopMin) return RouteLength(Route);
+  const int32_t own = edges / threads;
+  std::unique_ptr<Extended[]> later(new (std::nothrow) Extended[edges - own]);
+  if (!later) return RouteLength(Route);
+  const int32_t* const route = Route.data();
+  Extended total = 0;
+  RunOnThreads(threads, [&](int32_t t) {
+    const int32_t lo = static_cast<int32_t>(int64_t{edges} * t / threads);
+    const int32_t hi = static_cast<int32_t>(int64_t{edges} * (t + 1) / threads);
+    for (int32_t i = lo; i < hi; ++i) {
+      if (i + 16 < hi) {
+        const char* const ahead = reinterpret_cast<const char*>(&Nodes[route[i + 16]]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 2 * sizeof(Extended) - 1);
+      }
+      const Extended d = Distance(route[i], route[i + 1]);
+      if (t == 0)
+        total += d;
+      else
+        later[i - own] = d;
+    }
+  });
+  for (int32_t i = 0; i < edges - own; ++i) total += later[i];
+  return total;
+}
 }  // namespace
 
 int32_t SolverThreadCount() { return ThreadsFor(SolverThreads); }
@@ -129,7 +162,7 @@ void SolveRoute() {
 
   MainWorkspace().InnerThreads = 1;
 
-  TotalDistance = RouteLength(Route);
+  TotalDistance = SolveLength(threads);
   StopCount = SolverHooks.ReadCounter();
 }
 

@@ -175,7 +175,7 @@ void AssignGaps(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
   const int32_t k = w.K;
   const inar& leaders = w.Leaders;
   const int32_t inner = endPos - startPos - 1;
-  if (inner >= BigSegment) std::vector<double>().swap(w.Square);  // selection is over
+  if (inner >= BigSegment) Buffer<double>().swap(w.Square);  // selection is over
   GrowTo(w.Bucket, inner);
   int32_t* const bucket = w.Bucket.data();
   const bool filtered = w.Filtered && k <= MaxFilteredK;
@@ -239,30 +239,46 @@ void AssignGaps(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
 void RewriteGaps(SolverWorkspace& w, int32_t startPos, int32_t endPos) {
   const int32_t k = w.K;
   const int32_t inner = endPos - startPos - 1;
+  const int32_t parts = 2 * (k - 1);
   const int32_t* const bucket = w.Bucket.data();
   const int32_t* const rp = Route.data() + startPos + 1;
-  std::vector<int32_t> start(2 * (k - 1) + 1, 0);
-  for (int32_t i = 0; i < inner; ++i)
-    if (bucket[i] >= 0) ++start[bucket[i] + 1];
+  // A long segment's chunks count and place their own nodes, each part
+  // taking the chunks' nodes in chunk order, which is route order.
+  // at[c * stride + p]: chunk c's count in part p, then its next slot
+  // there; the stride keeps the chunks' counters off each other's lines.
+  const int32_t chunks = ParallelChunks(w, inner);
+  const int32_t stride = (parts + 15) & ~15;
+  std::vector<int32_t> at(static_cast<size_t>(chunks) * stride, 0);
+  ParallelFor(w, inner, [&](int32_t c, int32_t lo, int32_t hi) {
+    int32_t* const count = at.data() + static_cast<size_t>(c) * stride;
+    for (int32_t i = lo; i < hi; ++i)
+      if (bucket[i] >= 0) ++count[bucket[i]];
+  });
   w.LeaderPos.resize(k);
   w.LeaderPos[0] = startPos;
   w.LeaderPos[k - 1] = endPos;
-  int32_t at = 0;  // index into the inner positions
-  for (int32_t g = 0; g <= k - 2; ++g) {
-    const int32_t first = start[2 * g + 1], second = start[2 * g + 2];
-    start[2 * g] = at;
-    start[2 * g + 1] = at + first;
-    at += first + second;
-    if (g < k - 2) w.LeaderPos[g + 1] = startPos + 1 + at++;
+  int32_t slot = 0;  // index into the inner positions
+  for (int32_t p = 0; p < parts; ++p) {
+    for (int32_t c = 0; c < chunks; ++c) {
+      const int32_t count = at[static_cast<size_t>(c) * stride + p];
+      at[static_cast<size_t>(c) * stride + p] = slot;
+      slot += count;
+    }
+    // Gap g is parts 2g and 2g + 1; inner leader g + 1 follows it.
+    if (p % 2 == 1 && p / 2 < k - 2) w.LeaderPos[p / 2 + 1] = startPos + 1 + slot++;
   }
   GrowTo(w.Order, inner);
   int32_t* const order = w.Order.data();
-  for (int32_t i = 0; i < inner; ++i)
-    if (bucket[i] >= 0) order[start[bucket[i]]++] = rp[i];
+  ParallelFor(w, inner, [&](int32_t c, int32_t lo, int32_t hi) {
+    int32_t* const next = at.data() + static_cast<size_t>(c) * stride;
+    for (int32_t i = lo; i < hi; ++i)
+      if (bucket[i] >= 0) order[next[bucket[i]]++] = rp[i];
+  });
   for (int32_t g = 1; g <= k - 2; ++g) order[w.LeaderPos[g] - startPos - 1] = w.Leaders[g];
   // Route[endPos] already holds the last leader and is the next segment's
   // first position, which another thread may be reading: it is not written.
-  std::copy(order, order + inner, Route.begin() + startPos + 1);
+  int32_t* const out = Route.data() + startPos + 1;
+  ParallelFor(w, inner, [&](int32_t, int32_t lo, int32_t hi) { std::copy(order + lo, order + hi, out + lo); });
 }
 }  // namespace
 

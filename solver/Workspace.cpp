@@ -11,12 +11,12 @@ SolverWorkspace& MainWorkspace() {
 }
 
 void ReleaseBuffers(SolverWorkspace& w) {
-  std::vector<double>().swap(w.XY);
-  std::vector<double>().swap(w.Square);
-  std::vector<Extended>().swap(w.MinDist);
-  std::vector<Extended>().swap(w.MinSquare);
-  std::vector<int32_t>().swap(w.Bucket);
-  std::vector<int32_t>().swap(w.Order);
+  Buffer<double>().swap(w.XY);
+  Buffer<double>().swap(w.Square);
+  Buffer<Extended>().swap(w.MinDist);
+  Buffer<Extended>().swap(w.MinSquare);
+  Buffer<int32_t>().swap(w.Bucket);
+  Buffer<int32_t>().swap(w.Order);
 }
 
 // The module-variable forms of the three routines: the single-threaded

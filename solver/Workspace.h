@@ -5,10 +5,37 @@
 // copy, since the segments of one pass are disjoint and share nothing but
 // Route.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "solver/SearchScratch.h"
 #include "solver/Unit1.h"
+
+// An allocator that leaves new elements uninitialised: every per-position
+// buffer below is written before it is read, and zeroing them on the first
+// split of a large solve was serial work (and page faults) on one thread;
+// left alone, their pages are first touched by the parallel loops that fill
+// them.
+template <typename T>
+struct Uninitialised : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Uninitialised<U>;
+  };
+  Uninitialised() = default;
+  template <typename U>
+  Uninitialised(const Uninitialised<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <typename T>
+using Buffer = std::vector<T, Uninitialised<T>>;
 
 struct SolverWorkspace {
   SolverWorkspace(inar& leaders, inar& leaderPos, inar& path, Extended& bestLength, inar*& bestOut,
@@ -29,12 +56,12 @@ struct SolverWorkspace {
   // reads GroupCount once and hands it to every workspace of the solve.
   int32_t K = 0;
 
-  std::vector<double> XY;           // per position of the segment: X and Y in double, in route order
-  std::vector<double> Square;       // leader selection: nearest-leader square per position, in double
-  std::vector<Extended> MinDist;    // leader selection without the double filter: nearest-leader distance
-  std::vector<Extended> MinSquare;  // a square whose sqrt is MinDist, exactly
-  std::vector<int32_t> Bucket;      // per inner position of a split: where its node goes, -1 for a leader
-  std::vector<int32_t> Order;       // the split segment's inner positions as they are rewritten
+  Buffer<double> XY;                // per position of the segment: X and Y in double, in route order
+  Buffer<double> Square;            // leader selection: nearest-leader square per position, in double
+  Buffer<Extended> MinDist;         // leader selection without the double filter: nearest-leader distance
+  Buffer<Extended> MinSquare;       // a square whose sqrt is MinDist, exactly
+  Buffer<int32_t> Bucket;           // per inner position of a split: where its node goes, -1 for a leader
+  Buffer<int32_t> Order;            // the split segment's inner positions as they are rewritten
   double Slack = 0;                 // bound on |double square - extended square| in the segment
   bool Filtered = false;            // whether XY and Slack hold for the segment being split
   inar Free;                        // candidate list handed to the search
