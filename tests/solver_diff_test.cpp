@@ -330,22 +330,25 @@ TEST_F(SolverDiffTest, LargeSearchesAgainstABoundedPlainSearch) {
   }
 }
 
+// A tie-heavy set of K points from one of the families.
+struct TieCase {
+  const char* Name;
+  Set (*Make)(std::mt19937_64&, int);
+  int N;  // K = N
+};
+
 // Distances that tie by the hundred: every skip of a twin or of a dominated
 // partial path (from the search's first node on, where a search of 12 free
 // nodes or more would start it later) and every bound that only just prunes
 // is tried here, against the plain search from just above the fast result.
 TEST_F(SolverDiffTest, TiesAgainstABoundedPlainSearch) {
-  struct Case {
-    const char* Name;
-    Set (*Make)(std::mt19937_64&, int);
-    int N;  // K = N
-  } cases[] = {{"lattice circle", tiesets::LatticeCircle, 18}, {"lattice circle", tiesets::LatticeCircle, 20},
+  const TieCase cases[] = {{"lattice circle", tiesets::LatticeCircle, 18}, {"lattice circle", tiesets::LatticeCircle, 20},
                {"grid", tiesets::Grid, 13},                    {"grid", tiesets::Grid, 16},
                {"shared spots", tiesets::SharedSpots, 14},     {"board", tiesets::Board, 14},
                {"mixed scale", tiesets::MixedScale, 12},       {"mixed scale", tiesets::MixedScale, 14}};
   DominanceAfter = 0;
   std::mt19937_64 rng(1217);
-  for (const Case& c : cases) {
+  for (const TieCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
     CompareSearch(c.Make(rng, c.N));
   }
@@ -356,16 +359,12 @@ TEST_F(SolverDiffTest, TiesAgainstABoundedPlainSearch) {
 // first node on against the one that skips none (the search as checked
 // against the plain one above and in the tests before).
 TEST_F(SolverDiffTest, TiesWithAndWithoutTheDominanceSkip) {
-  struct Case {
-    const char* Name;
-    Set (*Make)(std::mt19937_64&, int);
-    int N;  // K = N
-  } cases[] = {{"lattice circle", tiesets::LatticeCircle, 22}, {"grid", tiesets::Grid, 20},
+  const TieCase cases[] = {{"lattice circle", tiesets::LatticeCircle, 22}, {"grid", tiesets::Grid, 20},
                {"grid", tiesets::Grid, 22},                    {"shared spots", tiesets::SharedSpots, 20},
                {"shared spots", tiesets::SharedSpots, 22},     {"board", tiesets::Board, 22},
                {"mixed scale", tiesets::MixedScale, 16},       {"mixed scale", tiesets::MixedScale, 16}};
   std::mt19937_64 rng(2024);
-  for (const Case& c : cases) {
+  for (const TieCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
     CompareDominanceSkip(c.Make(rng, c.N));
   }
