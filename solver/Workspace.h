@@ -15,7 +15,9 @@
 // buffer below is written before it is read, and zeroing them on the first
 // split of a large solve was serial work (and page faults) on one thread;
 // left alone, their pages are first touched by the parallel loops that fill
-// them.
+// them. The member names are the standard allocator's, which the naming
+// check cannot know.
+// NOLINTBEGIN(readability-identifier-naming)
 template <typename T>
 struct Uninitialised : std::allocator<T> {
   template <typename U>
@@ -34,6 +36,7 @@ struct Uninitialised : std::allocator<T> {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 };
+// NOLINTEND(readability-identifier-naming)
 template <typename T>
 using Buffer = std::vector<T, Uninitialised<T>>;
 
