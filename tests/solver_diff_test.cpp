@@ -236,22 +236,16 @@ class SolverDiffTest : public ::testing::Test {
   // One search over every node of s between the first and the last, the
   // fast one from infinity, the plain one from just above the fast result.
   static void CompareSearch(const Set& s) {
-    UseExtendedPrecision();
-    Load(s);
+    FastSearch(s);
     const int32_t n = NodeCount, m = n - 2;
     inar free(m);
     for (int32_t i = 0; i < m; ++i) free[i] = i + 1;
-    Route.resize(n);
     oracle::Route.resize(n);
-    for (int32_t i = 0; i < n; ++i) Route[i] = oracle::Route[i] = i;
-    Path.assign(n, 0);
-    Path[n - 1] = n - 1;
-    oracle::Path = Path;
-    TargetDepth = oracle::TargetDepth = m - 1;
-    BestOut = &Route;
+    for (int32_t i = 0; i < n; ++i) oracle::Route[i] = i;
+    oracle::Path.assign(n, 0);
+    oracle::Path[n - 1] = n - 1;
+    oracle::TargetDepth = m - 1;
     oracle::BestOut = &oracle::Route;
-    BestLength = ExtInfinity;
-    SearchPath(free, 0, 0, m - 1, 0);
     oracle::BestLength = BestLength * (1 + 1e-12L);
     oracle::SearchPath(free, 0, 0, m - 1, 0);
     ASSERT_EQ(Route, oracle::Route);
