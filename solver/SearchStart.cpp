@@ -7,6 +7,16 @@
 
 namespace {
 
+// The kicks' positions: a fixed sequence, so that every run of a search
+// kicks alike and its bound is the same.
+struct KickDraws {
+  uint64_t State = 0x9e3779b97f4a7c15ull;
+  int32_t Below(int32_t n) {
+    State = State * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((State >> 33) % static_cast<uint64_t>(n));
+  }
+};
+
 // 2-opt and or-opt moves on the path t (t[0] and t[m + 1] fixed) until
 // neither helps.
 void ImprovePath(const SearchScratch& s, std::vector<int32_t>& t, int32_t stride) {
@@ -223,18 +233,14 @@ double IteratedLength(SearchScratch& s, std::vector<int32_t>& t, int32_t stride)
   double length = PathLength(s, t, stride);
   std::vector<int32_t>& trial = s.Trial;
   std::vector<int32_t> current;
-  uint64_t state = 0x9e3779b97f4a7c15ull;  // fixed: the same kicks on every run
-  const auto below = [&](int32_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<int32_t>((state >> 33) % static_cast<uint64_t>(n));
-  };
+  KickDraws draws;
   const int32_t kicks = IterateKicksPerNode * m;
   const int32_t window = std::min(KickWindow, m);
   for (int32_t run = 0; run < IterateRuns; ++run) {
     current = start;
     double currentLength = PathLength(s, current, stride);
     for (int32_t kick = 0; kick < kicks; ++kick) {
-      const int32_t a = 1 + below(m), b = a + 1 + below(window), c = b + 1 + below(window);
+      const int32_t a = 1 + draws.Below(m), b = a + 1 + draws.Below(window), c = b + 1 + draws.Below(window);
       if (c > m + 1) continue;
       trial = current;
       search.Kick(trial, a, b, c);
@@ -277,14 +283,10 @@ double HeuristicLength(SearchScratch& s, int32_t last, int32_t stride) {
   double length = PathLength(s, t, stride);
   const int32_t kicks = m >= KickFrom ? KicksPerNode * m : 0;
   std::vector<int32_t>& trial = s.Trial;
-  uint64_t state = 0x9e3779b97f4a7c15ull;  // fixed: the same kicks on every run
-  const auto below = [&](int32_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<int32_t>((state >> 33) % static_cast<uint64_t>(n));
-  };
+  KickDraws draws;
   for (int32_t kick = 0; kick < kicks; ++kick) {
     // Cuts before positions a < b < c in 1..m+1: a..b-1 and b..c-1 swap places.
-    int32_t cut[3] = {1 + below(m + 1), 1 + below(m + 1), 1 + below(m + 1)};
+    int32_t cut[3] = {1 + draws.Below(m + 1), 1 + draws.Below(m + 1), 1 + draws.Below(m + 1)};
     std::sort(cut, cut + 3);
     if (cut[0] == cut[1] || cut[1] == cut[2]) continue;
     trial.assign(t.begin(), t.begin() + cut[0]);
