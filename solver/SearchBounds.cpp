@@ -286,7 +286,12 @@ Extended WideTableBound(Extended entry) {
 // by half after 5): with the quick shrink the steps died out 3 to 20%
 // below the shortest path at K = 60 on usa13509 and 13% below on a board
 // search that then ran for minutes; with the slow one the same sets end
-// 0 to 2% below it and those searches take 0.01 to 0.6 s.
+// 0 to 2% below it and those searches take 0.01 to 0.6 s. It shrinks only
+// after 50 steps without a better bound: after 10, two searches of 53 and
+// 58 free nodes on a drilling board at K = 60 (holes 1/2000 apart in rows)
+// stopped 1.8 and 2.6% below their shortest path and ran for minutes;
+// after 50 the same 600 steps end 0.7 and 0.15% below it (0 with 1000
+// steps), and fnl4461 and usa13509 at K = 60 cost the same.
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
   s.Key.resize(3 * static_cast<size_t>(n));  // key, from and pen of PenalisedTree
@@ -304,7 +309,7 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   double bestBound = -INFINITY, lambda = 2;
   const bool large = n >= LargeSet;
   const int32_t steps = large ? RootStepsPerNode * n : RootSteps;
-  const int32_t patience = large ? 10 : 5;
+  const int32_t patience = large ? 50 : 5;
   const double shrink = large ? 0.9 : 0.5;
   for (int32_t iter = 0, stale = 0; iter < steps; ++iter) {
     std::fill(s.Degree.begin(), s.Degree.end(), 0);

@@ -103,7 +103,12 @@ namespace {
 constexpr int32_t MemoFrom = 12;
 constexpr int32_t MemoWays = 4;
 
-int32_t MemoBuckets(const SearchScratch& s) { return 1 << std::min(16, std::max(8, s.Free - 2)); }
+// Past 32 nodes a crossing mask takes up to 64 words: 1024 buckets keep the
+// table near 2 MB (a drilling board's search of 58 free nodes took 0.3 s
+// with them, 0.5 s with 65536, most of it clearing 120 MB).
+int32_t MemoBuckets(const SearchScratch& s) {
+  return 1 << std::min(s.Free + 2 > 32 ? 10 : 16, std::max(8, s.Free - 2));
+}
 
 void SetRow(uint64_t* mask, int32_t offset, uint64_t bits) {
   const int32_t word = offset >> 6, shift = offset & 63;
@@ -137,7 +142,7 @@ const uint64_t* CrossRow(SearchScratch& s, int32_t p, int32_t q, int32_t stride)
 int64_t DominanceAfter = 50000;
 
 void StartMemo(SearchScratch& s, const inar& path, int32_t depth0, int32_t stride) {
-  s.Memo = s.Free >= MemoFrom && stride <= 32;
+  s.Memo = s.Free >= MemoFrom && stride <= 64;  // a set holds local indices 1..Free as bits
   s.MemoReady = false;
   s.Visits = 0;
   s.FixedPath = &path;
