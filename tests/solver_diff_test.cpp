@@ -158,6 +158,24 @@ Set MixedScaleRoad(std::mt19937_64& rng, int n) {
   return s;
 }
 
+// A drilling board in decimal units, like the benchmark's: rows of up to 12
+// holes 1/2000 apart, blocks of up to 4 rows whose corners lie on a 1/200
+// raster and overlap their neighbours. Neither step is a binary fraction,
+// so distances that are equal on paper differ in their last bits, and the
+// searches meet both ties and near-ties by the thousand.
+Set DecimalBoard(std::mt19937_64& rng, int n) {
+  UseExtendedPrecision();
+  Set s;
+  while (static_cast<int>(s.size()) < n) {
+    const Extended x0 = (10 + tiesets::Below(rng, 12)) / 200.0L, y0 = (10 + tiesets::Below(rng, 12)) / 200.0L;
+    const int cols = 1 + tiesets::Below(rng, 12), rows = 1 + tiesets::Below(rng, 4);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols && static_cast<int>(s.size()) < n; ++c)
+        s.push_back({x0 + c / 2000.0L, y0 + r / 2000.0L});
+  }
+  return s;
+}
+
 // Every coordinate times factor, a power of two: each difference, square,
 // root and sum of the solver then scales exactly as long as the squares
 // stay normal, so the route must not change.
@@ -436,6 +454,13 @@ TEST_F(SolverDiffTest, LargeGroupCountsAsBefore) {
       {"board", tiesets::Board, 300, 50, 29, 0x43e1d0b2b7bfdce7ull},
       {"uniform", tiesets::Uniform, 400, 60, 27, 0xcfa8a0038a262380ull},
       {"grid", tiesets::Grid, 150, 60, 28, 0x0f1529dcbc8fc3b1ull},
+      // Decimal boards at K = 45 to 60: hashes from commit 8cef1cf, where
+      // searches of more than 30 free nodes skipped no dominated partial
+      // path and the root penalties gave up sooner (the first set took 12 s
+      // of CPU there, 4 s after).
+      {"decimal board", DecimalBoard, 200, 60, 54, 0xea8ce46fd9d26d7bull},
+      {"decimal board", DecimalBoard, 200, 50, 54, 0x257d9e0678238b39ull},
+      {"decimal board", DecimalBoard, 160, 45, 61, 0x629647dcab512c9aull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " n=" << c.N << " K=" << c.K);
