@@ -180,7 +180,13 @@ void ReadyMemo(SearchScratch& s, int32_t level, int32_t stride) {
 bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extended length, int32_t stride,
                bool check) {
   if (!s.MemoReady) {
-    if (s.Visits++ < DominanceAfter) return false;
+    // Past 32 nodes a search node's tree bounds cost tens of microseconds
+    // and the masks pay sooner, so they start after a fifth of the visits:
+    // the searches of a drilling board at K = 60 took 1.3 s of CPU instead
+    // of 1.8, usa13509's 0.95 instead of 0.98, fnl4461's 0.3% more
+    // instructions (after a tenth, 1% more; after a fiftieth, 10% more time).
+    const int64_t after = s.Free + 2 > 32 ? DominanceAfter / 5 : DominanceAfter;
+    if (s.Visits++ < after) return false;
     ReadyMemo(s, level, stride);
   }
   const int32_t words = s.MaskWords;
