@@ -25,8 +25,8 @@ void FindTwins(SearchScratch& s, const inar& path, int32_t depth0, int32_t strid
 // the skip that tie-heavy sets need, where no bound can prune.
 
 // The search nodes a search visits before it starts to skip dominated
-// partial paths; a test seam, so that tests can have every search skip from
-// the start, or none.
+// partial paths (a fifth of them past 32 nodes); a test seam, so that tests
+// can have every search skip from the start, or none.
 extern int64_t DominanceAfter;
 
 // Makes ready for a search whose first free node follows path[0..depth0];
