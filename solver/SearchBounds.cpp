@@ -224,6 +224,12 @@ void FillTable(SearchScratch& s, SearchScratch::SubsetTable<T>& t, const std::ve
 // table cannot tell them apart, and a search over them tries every order.
 constexpr double NarrowLeast = 0x1p-14;
 
+// Below this scaled distance two nodes count as nearly one spot for the
+// root penalties (RootPenalties).
+constexpr double CloseLeast = 0x1p-10;
+constexpr int32_t ClusteredStepsPerNode = 40;
+constexpr int32_t ClusteredPatience = 40;
+
 }  // namespace
 
 bool PrepareScaledDistances(SearchScratch& s, int32_t stride) {
@@ -248,6 +254,7 @@ bool PrepareScaledDistances(SearchScratch& s, int32_t stride) {
     if (s.Dd[i] > 0) least = std::min(least, s.Dd[i]);
   }
   s.WideTable = !(least >= NarrowLeast);
+  s.Clustered = !(least >= CloseLeast);
   if (!s.WideTable) {
     s.Df.resize(n);
     for (size_t i = 0; i < n; ++i) s.Df[i] = static_cast<float>(s.Dd[i]);
@@ -287,6 +294,16 @@ Extended WideTableBound(Extended entry) {
 // below the shortest path at K = 60 on usa13509 and 13% below on a board
 // search that then ran for minutes; with the slow one the same sets end
 // 0 to 2% below it and those searches take 0.01 to 0.6 s.
+//
+// Sets with nodes nearly on one spot (mixed scales) need longer still:
+// the tree ties its near spots together at no cost and the degrees swing
+// with the least step. On the mixed-scale bench sets (200 points, K = 20
+// and 24) the quick steps ended 25% below the shortest path and the search
+// of 18 free nodes took 2.6 s of CPU; the slow ones with a patience of 10
+// ended 3.5% below. With 40 steps a node and a patience of 40 they end
+// 1e-13 below and the whole solve takes 0.02 s (K = 20) and 0.4 to 1 s
+// (K = 24). Such sets are rare elsewhere (9 of 50792 searches at 10^6
+// uniform points and K = 13).
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
   s.Key.resize(3 * static_cast<size_t>(n));  // key, from and pen of PenalisedTree
@@ -302,9 +319,9 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   std::vector<double> p(n, 0.0), best(n, 0.0);
   const auto wanted = [&](int32_t i) { return i == 0 || i == last ? 1 : 2; };
   double bestBound = -INFINITY, lambda = 2;
-  const bool large = n >= LargeSet;
-  const int32_t steps = large ? RootStepsPerNode * n : RootSteps;
-  const int32_t patience = large ? 10 : 5;
+  const bool large = n >= LargeSet || s.Clustered;
+  const int32_t steps = s.Clustered ? ClusteredStepsPerNode * n : large ? RootStepsPerNode * n : RootSteps;
+  const int32_t patience = s.Clustered ? ClusteredPatience : large ? 10 : 5;
   const double shrink = large ? 0.9 : 0.5;
   for (int32_t iter = 0, stale = 0; iter < steps; ++iter) {
     std::fill(s.Degree.begin(), s.Degree.end(), 0);
