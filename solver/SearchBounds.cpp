@@ -295,15 +295,15 @@ Extended WideTableBound(Extended entry) {
 // search that then ran for minutes; with the slow one the same sets end
 // 0 to 2% below it and those searches take 0.01 to 0.6 s.
 //
-// Sets with nodes nearly on one spot (mixed scales) need longer still:
-// the tree ties its near spots together at no cost and the degrees swing
-// with the least step. On the mixed-scale bench sets (200 points, K = 20
-// and 24) the quick steps ended 25% below the shortest path and the search
-// of 18 free nodes took 2.6 s of CPU; the slow ones with a patience of 10
-// ended 3.5% below. With 40 steps a node and a patience of 40 they end
-// 1e-13 below and the whole solve takes 0.02 s (K = 20) and 0.4 to 1 s
-// (K = 24). Such sets are rare elsewhere (9 of 50792 searches at 10^6
-// uniform points and K = 13).
+// Sets with nodes nearly on one spot (mixed scales) need longer still. On
+// the mixed-scale bench sets (200 points, K = 20) the quick steps ended 25%
+// below the shortest path and the search of 18 free nodes took 2.6 s of
+// CPU; the slow ones with a patience of 10 ended 3.5% below. With 40 steps
+// a node and a patience of 40 they end about 1e-13 below, and the solves of
+// eight draws take 0.003 to 0.14 s of CPU at K = 20 but one (6 s, bench
+// row mixed200s6-k20, where the tree is not what is short) and 0.01 to 1 s
+// at K = 24. Such sets are rare elsewhere (at most 9 of 50792 searches at
+// 10^6 uniform points and K = 13).
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
   s.Key.resize(3 * static_cast<size_t>(n));  // key, from and pen of PenalisedTree
