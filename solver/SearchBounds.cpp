@@ -224,6 +224,12 @@ void FillTable(SearchScratch& s, SearchScratch::SubsetTable<T>& t, const std::ve
 // table cannot tell them apart, and a search over them tries every order.
 constexpr double NarrowLeast = 0x1p-14;
 
+// Below this scaled distance two nodes count as nearly one spot for the
+// root penalties (RootPenalties).
+constexpr double CloseLeast = 0x1p-10;
+constexpr int32_t ClusteredStepsPerNode = 40;
+constexpr int32_t ClusteredPatience = 40;
+
 }  // namespace
 
 bool PrepareScaledDistances(SearchScratch& s, int32_t stride) {
@@ -248,6 +254,7 @@ bool PrepareScaledDistances(SearchScratch& s, int32_t stride) {
     if (s.Dd[i] > 0) least = std::min(least, s.Dd[i]);
   }
   s.WideTable = !(least >= NarrowLeast);
+  s.Clustered = !(least >= CloseLeast);
   if (!s.WideTable) {
     s.Df.resize(n);
     for (size_t i = 0; i < n; ++i) s.Df[i] = static_cast<float>(s.Dd[i]);
@@ -282,8 +289,8 @@ Extended WideTableBound(Extended entry) {
 // a fifth of the whole solve in this loop.
 //
 // On large sets the root penalties decide the search's cost. There the
-// step shrinks slowly (by 0.9 after 10 steps without a better bound, not
-// by half after 5): with the quick shrink the steps died out 3 to 20%
+// step shrinks slowly (by 0.9 after a run of steps without a better bound,
+// not by half after 5): with the quick shrink the steps died out 3 to 20%
 // below the shortest path at K = 60 on usa13509 and 13% below on a board
 // search that then ran for minutes; with the slow one the same sets end
 // 0 to 2% below it and those searches take 0.01 to 0.6 s. It shrinks only
@@ -292,6 +299,16 @@ Extended WideTableBound(Extended entry) {
 // stopped 1.8 and 2.6% below their shortest path and ran for minutes;
 // after 50 the same 600 steps end 0.7 and 0.15% below it (0 with 1000
 // steps), and fnl4461 and usa13509 at K = 60 cost the same.
+//
+// Sets with nodes nearly on one spot (mixed scales) need longer still. On
+// the mixed-scale bench sets (200 points, K = 20) the quick steps ended 25%
+// below the shortest path and the search of 18 free nodes took 2.6 s of
+// CPU; the slow ones with a patience of 10 ended 3.5% below. With 40 steps
+// a node and a patience of 40 they end about 1e-13 below, and the solves of
+// eight draws take 0.003 to 0.14 s of CPU at K = 20 but one (6 s, bench
+// row mixed200s6-k20, where the tree is not what is short) and 0.01 to 1 s
+// at K = 24. Such sets are rare elsewhere (at most 9 of 50792 searches at
+// 10^6 uniform points and K = 13).
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
   s.Key.resize(3 * static_cast<size_t>(n));  // key, from and pen of PenalisedTree
@@ -307,9 +324,9 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   std::vector<double> p(n, 0.0), best(n, 0.0);
   const auto wanted = [&](int32_t i) { return i == 0 || i == last ? 1 : 2; };
   double bestBound = -INFINITY, lambda = 2;
-  const bool large = n >= LargeSet;
-  const int32_t steps = large ? RootStepsPerNode * n : RootSteps;
-  const int32_t patience = large ? 50 : 5;
+  const bool large = n >= LargeSet || s.Clustered;
+  const int32_t steps = s.Clustered ? ClusteredStepsPerNode * n : large ? RootStepsPerNode * n : RootSteps;
+  const int32_t patience = s.Clustered ? ClusteredPatience : large ? 50 : 5;
   const double shrink = large ? 0.9 : 0.5;
   for (int32_t iter = 0, stale = 0; iter < steps; ++iter) {
     std::fill(s.Degree.begin(), s.Degree.end(), 0);

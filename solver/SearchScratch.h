@@ -75,6 +75,7 @@ struct SearchScratch {
   };
   bool TableActive = false;
   bool WideTable = false;         // whether this search's distances mix scales (extended table)
+  bool Clustered = false;         // whether two of its nodes are nearly on one spot (RootPenalties)
   int32_t TableWidth = 0;         // row length, a multiple of 4
   std::vector<int32_t> TableBit;  // per local index: its bit in the active table
   // The tables built in this search, kept by their set of nodes in a few

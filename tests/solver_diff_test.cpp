@@ -382,6 +382,53 @@ TEST_F(SolverDiffTest, TiesWithAndWithoutTheDominanceSkip) {
   }
 }
 
+// Two orders of the same placed nodes with the same end and the same
+// length, mirror images of each other: start (0, 0), a (1, 1), b (1, -1),
+// then c (0.2, 0) inside the triangle they make. Through a before b the
+// edge start-a closes every way from c to the free nodes up on the left;
+// through b before a nothing does. The first order must not stand in for
+// the second, though it is no longer; the second may stand in for the first.
+TEST_F(SolverDiffTest, DominanceNeedsTheCrossingTestsOfTheLaterPath) {
+  Load({{0, 0}, {1, 1}, {1, -1}, {0.2L, 0}, {-1, 0.5L}, {-2, 0.5L}, {-3, 0.5L}, {-4, 0.5L}});
+  UseExtendedPrecision();
+  const int32_t stride = NodeCount;  // local index = node: 0 the start, 1..6 free, 7 the last
+  SearchScratch s;
+  s.Free = stride - 2;
+  s.Node.resize(stride);
+  for (int32_t i = 0; i < stride; ++i) s.Node[i] = i;
+  const inar fixed = {0};
+  // Visits start, p[1], p[2], c as the search does: a mask at each level,
+  // the check at c, where three free nodes are left.
+  const auto visit = [&](const int32_t(&p)[4]) {
+    Extended length = 0;
+    bool dominated = false;
+    s.LocalPath.assign(p, p + 4);
+    for (int32_t level = 1; level <= 3; ++level) {
+      length += Distance(p[level - 1], p[level]);
+      dominated = Dominated(s, level, p[level - 1], p[level], length, stride, level == 3);
+    }
+    return dominated;
+  };
+  const int32_t aFirst[4] = {0, 1, 2, 3}, bFirst[4] = {0, 2, 1, 3};
+  ASSERT_TRUE(SameBits(Distance(0, 1) + Distance(1, 2) + Distance(2, 3),
+                       Distance(0, 2) + Distance(2, 1) + Distance(1, 3)));
+  ASSERT_TRUE(EdgesCross(3, 4, 0, 1));
+  struct Case {
+    const char* Name;
+    const int32_t (&Earlier)[4];
+    const int32_t (&Later)[4];
+    bool Dominated;
+  } cases[] = {{"a first, then b first: the later one passes tests the first fails", aFirst, bFirst, false},
+               {"b first, then a first: the later one fails all the first fails", bFirst, aFirst, true}};
+  DominanceAfter = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartMemo(s, fixed, 0, stride);
+    EXPECT_FALSE(visit(c.Earlier));
+    EXPECT_EQ(visit(c.Later), c.Dominated);
+  }
+}
+
 // Coordinates far below double's range, in its subnormal range, and large
 // ones. Bounds kept in double or float once lost all meaning there: a
 // search crawled through every order, or pruned the branch of the best path.
