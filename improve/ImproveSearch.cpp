@@ -27,6 +27,11 @@ constexpr int32_t ListFrom = 50000;
 // perturbation too gave +0.23% in 3.2 s where none gave +0.39% in 4.9 s.
 // 10 moves a chain were no better than 3 (with the alpha candidates, 2, 5
 // and 8 were no better either, nor breadths 5 3 2 1 1 or 5 5 5 3 3).
+// Measured again by equal CPU (one thread, fnl4461 seeds 1-6, usa13509
+// seeds 1-4): 5 5 5 5 5 cost three times as much for no shorter route
+// on fnl4461; 5 5 5 3 3 (twice the CPU) and 6 moves a chain (1.6 times)
+// were a little shorter there and longer on usa13509 than more kicks as
+// built.
 constexpr std::array<int32_t, KOptMaxDepth> ChainBreadth = {5, 5, 3, 2, 1};
 constexpr int32_t ChainSteps = 3;
 // Chains after the perturbations: always up to ChainKicksAlwaysUpTo nodes
@@ -75,7 +80,17 @@ constexpr double TiedNodesForNoKickChains = 0.5;
 // runs of up to 200 then gave 219.95 with 110000 kicks, up to 80 219.97
 // with 150000 and up to 30 220.09 with 200000; as built, seeds 1-2, 150000
 // kicks of up to 200 gave 220.12/220.14 in 16.6/17.4 s against 220.09/220.13
-// in 19.2/19.4 s with 200000 of up to 30.
+// in 19.2/19.4 s with 200000 of up to 30. With the alpha candidates
+// (fnl4461 closed, one thread, seeds 1-6, 20000 kicks) runs of up to 800
+// ended 0.02-0.03% shorter for a third more CPU, but on usa13509 up to 400
+// and 800 ended longer (+0.05%, +0.07%) and side by side on two threads
+// fnl4461 gained nothing at 3 s: 200 stays. Other kicks measured there
+// did no better at equal CPU (bench/RESULTS.md): the three other edges
+// found by random walks of 3-50 steps over the candidate lists (close in
+// the plane; shorter walks worse), the best of 3 or 8 draws by the length
+// the kick adds (8 worse), two double bridges at once (as good as twice
+// the kicks), and 30% or 60% of the kicks near the last improving one
+// (worse).
 constexpr int32_t KickRun = 200;
 constexpr int32_t KickRunLarge = 30;
 constexpr int32_t LongKicksBelow = 20000;
@@ -481,7 +496,14 @@ class TSearch {
       // at equal spacing (pla7397) many tours tie, and moving among them
       // let the search go on where it stood still (median of 3 seeds,
       // 100000 kicks: +0.63% over the optimum instead of +0.96%; no change
-      // on fnl4461 or usa13509).
+      // on fnl4461 or usa13509). Longer tours were not worth keeping: up
+      // to a tenth or a half of a mean edge over the best tour (the best
+      // kept aside) was even on fnl4461 and longer on usa13509; a whole
+      // mean edge or more was longer on fnl4461. About four kicks in five on fnl4461
+      // end with the four cut edges back at the same length; ending their
+      // search right there saved 16% of the CPU but gave no shorter routes
+      // at equal CPU (the queue left behind still finds moves), so it goes
+      // on.
       if (Length < before + 0.5 * Data.MinGain) {
         Log.clear();
       } else {
