@@ -152,66 +152,6 @@ double PenalisedTree(SearchScratch& s, int32_t k, const double* p, int32_t* degr
   return total;
 }
 
-// Prim's tree over the k members of s.CompactNarrow (rows of kw floats, kw
-// a multiple of 4, padded with +inf) on the float weights
-// (mat[i][j] + p[i]) + p[j]; returns the sum of its k - 1 weights, added
-// in double, and adds each member's tree degree to degree[0..k).
-//
-// Each step walks the new member's whole row, four members at a time: a
-// member already in the tree has key and penalty +inf, so it is neither
-// lowered nor chosen again. Against the double tree on the members still
-// out (PenalisedTree below), this takes no gathers and twice the lanes.
-double NarrowTree(SearchScratch& s, int32_t k, int32_t kw, const float* p, int32_t* degree) {
-  const float* mat = s.CompactNarrow.data();
-  float* key = s.KeyNarrow.data();
-  float* from = key + kw;  // the parent in the tree (exact in float)
-  float* pen = from + kw;  // the penalty, +inf once in the tree
-  for (int32_t j = 0; j < kw; ++j) {
-    pen[j] = j < k ? p[j] : INFINITY;
-    from[j] = 0;
-  }
-  pen[0] = INFINITY;
-  int32_t at = 1;
-  for (int32_t j = 0; j < kw; ++j) {
-    key[j] = (mat[j] + p[0]) + pen[j];
-    if (key[j] < key[at]) at = j;
-  }
-  double total = 0;
-  for (int32_t added = 1; added < k; ++added) {
-    const int32_t best = at;
-    total += key[best];
-    ++degree[best];
-    ++degree[static_cast<int32_t>(from[best])];
-    const __m128 pb = _mm_set1_ps(pen[best]);
-    pen[best] = INFINITY;
-    key[best] = INFINITY;
-    const float* row = &mat[static_cast<size_t>(best) * kw];
-    const __m128 bestv = _mm_set1_ps(static_cast<float>(best));
-    __m128 least = _mm_set1_ps(INFINITY), leastAt = _mm_setzero_ps();
-    __m128 q4 = _mm_set_ps(3, 2, 1, 0);
-    for (int32_t q = 0; q < kw; q += 4) {
-      const __m128 v = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(row + q), pb), _mm_loadu_ps(pen + q));
-      const __m128 old = _mm_loadu_ps(key + q);
-      const __m128 lower = _mm_cmplt_ps(v, old);
-      const __m128 now = _mm_min_ps(v, old);
-      _mm_storeu_ps(key + q, now);
-      _mm_storeu_ps(from + q, _mm_or_ps(_mm_and_ps(lower, bestv), _mm_andnot_ps(lower, _mm_loadu_ps(from + q))));
-      const __m128 less = _mm_cmplt_ps(now, least);
-      least = _mm_min_ps(now, least);
-      leastAt = _mm_or_ps(_mm_and_ps(less, q4), _mm_andnot_ps(less, leastAt));
-      q4 = _mm_add_ps(q4, _mm_set1_ps(4));
-    }
-    float l[4], a[4];
-    _mm_storeu_ps(l, least);
-    _mm_storeu_ps(a, leastAt);
-    int32_t lane = 0;
-    for (int32_t i = 1; i < 4; ++i)
-      if (l[i] < l[lane]) lane = i;
-    at = static_cast<int32_t>(a[lane]);
-  }
-  return total;
-}
-
 // What a tree bound over k members with penalties p gives up for rounding.
 double TreeSlack(int32_t k, const double* p) {
   double sum = 0, largest = 0;
@@ -356,9 +296,6 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
   s.Members.resize(n);
   s.Penalty.resize(n);
   s.Compact.resize(static_cast<size_t>(n) * n);
-  const int32_t width = (n + 3) & ~3;
-  s.CompactNarrow.resize(static_cast<size_t>(n) * width);
-  s.KeyNarrow.resize(4 * static_cast<size_t>(width));  // key, parent, penalty, and the penalties handed in
   s.Pi.assign(static_cast<size_t>(n) * n, 0.0);  // a row per depth below the top
   for (int32_t i = 0; i < n; ++i) s.Members[i] = i;
   Gather(s, s.Members.data(), n, stride);
@@ -400,97 +337,20 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
 // 1, and 0.7 to 0.3 took 2 to 3 times as long.
 constexpr double NodeStepScale = 1.5;
 
-namespace {
-
-// NodeBounds in float, where the distances do not mix scales.
-//
-// Rounding. Let q be the float penalties, taken as the exact penalties of
-// the bound, P a path from c through the other members to the last node,
-// L its true scaled length and Q = q[last] + 2 (sum of the others' q): the
-// penalised length of P, L + Q - q[c], is the sum of its exact weights
-// w = d + q[a] + q[b]. A float distance is the scaled distance rounded to
-// double and then to float (no float table has a positive distance below
-// NarrowLeast, so none is subnormal): within 1.0001 f of d relatively; the
-// two float additions of a weight round by at most f times their
-// magnitudes, so |w' - w| <= 3.01 f (d + |q[a]| + |q[b]|). Prim's tree
-// compares the rounded weights exactly and so totals no more on them than
-// P, whose rounded weights total at most 3.01 f (L + 2 sum|q|) above its
-// exact ones. With L below reach, that term is below 2^-22 (reach +
-// 2 sum|q|). The double sums (the tree's k - 1 float weights, at most
-// 1.01 k (1 + 2 max|q|) in magnitude, and Q) and the last few subtractions
-// round by less than TreeSlack allows, as for the double tree. A path with
-// L at least reach is bounded by reach itself, so every rest[c] here is at
-// most min(reach, the tree's value less the slack), whatever L is.
-double NarrowNodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
-                        int32_t stride, double* pi, double target, double* rest) {
-  const int32_t k = count + 1;
-  const int32_t kw = (k + 3) & ~3;
-  int32_t* members = s.Members.data();
-  int32_t* degree = s.Degree.data();
-  double* pd = s.Penalty.data();
-  float* q = s.KeyNarrow.data() + 3 * static_cast<size_t>(kw);
-  for (int32_t i = 0; i < count; ++i) {
-    members[i] = cands[i];
-    rest[cands[i]] = -INFINITY;
-  }
-  members[count] = last;
-  float* mat = s.CompactNarrow.data();
-  for (int32_t i = 0; i < k; ++i) {
-    const float* row = &s.Df[static_cast<size_t>(members[i]) * stride];
-    float* to = &mat[static_cast<size_t>(i) * kw];
-    for (int32_t j = 0; j < k; ++j) to[j] = row[members[j]];
-    for (int32_t j = k; j < kw; ++j) to[j] = INFINITY;
-  }
-  // Any reach will do for the proof; just above the target, it never
-  // stops the node or a candidate from being pruned.
-  const double reach = std::max(target, 0.0) * (1 + 0x1p-20) + 0x1p-20;
-  const double* du = &s.Dd[u * stride];
-  double slack = 0;
-  for (int32_t iter = 0;; ++iter) {
-    double sumAbs = 0;
-    for (int32_t i = 0; i < k; ++i) {
-      q[i] = static_cast<float>(pi[members[i]]);
-      pd[i] = q[i];
-      sumAbs += std::fabs(pd[i]);
-      degree[i] = 0;
-    }
-    // Penalties that run away leave the bounds the earlier steps gave
-    // (-inf if none): the tree's weights would no longer be finite.
-    if (!(sumAbs <= 0x1p60)) break;
-    double penalties = pd[count];
-    for (int32_t i = 0; i < count; ++i) penalties += 2 * pd[i];
-    slack = 0x1p-22 * (reach + 2 * sumAbs) + TreeSlack(k, pd);
-    const double base = NarrowTree(s, k, kw, q, degree) - penalties - slack;
-    int32_t attach = 0;
-    double nodeBound = INFINITY;
-    for (int32_t i = 0; i < count; ++i) {
-      const double value = base + pd[i];
-      const double r = value >= reach ? reach : value;
-      rest[cands[i]] = std::max(rest[cands[i]], r);
-      if (du[cands[i]] + r < nodeBound) {
-        nodeBound = du[cands[i]] + r;
-        attach = i;
-      }
-    }
-    if (nodeBound >= target || iter + 1 == (count >= ManyLeft ? ManyLeftNodeSteps : NodeSteps)) break;
-    ++degree[attach];
-    double norm = 0;
-    for (int32_t i = 0; i < k; ++i) {
-      const int32_t excess = degree[i] - (i == count ? 1 : 2);
-      norm += excess * excess;
-    }
-    if (norm == 0) break;
-    const double step = NodeStepScale * (target - nodeBound) / norm;
-    for (int32_t i = 0; i < k; ++i) pi[members[i]] += step * (degree[i] - (i == count ? 1 : 2));
-  }
-  return slack;
-}
-
-}  // namespace
+// A node's steps stop early once a tree, from the fourth on, leaves the
+// node's bound farther below the target than StallShare of the least
+// distance the earlier trees left: the step gained less than 5% of the
+// way. Most nodes' targets lie beyond what any penalties reach, and their
+// later steps only rocked the bound. On the five slowest searches (71 to
+// 98 free nodes) of K = 100 on 10^4 uniform points, 30% less CPU (a third
+// fewer trees, a fifth more search nodes, with the check from the third
+// tree on); from the fourth, 27% less there and the 7397-hole board at
+// K = 40 about as before (0.48 s of CPU against 0.45; 0.52 from the third).
+constexpr int32_t StallFrom = 3;
+constexpr double StallShare = 0.95;
 
 double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
                   int32_t stride, double* pi, double target, double* rest) {
-  if (!s.WideTable && target < INFINITY) return NarrowNodeBounds(s, u, cands, count, last, stride, pi, target, rest);
   const int32_t k = count + 1;
   int32_t* members = s.Members.data();
   int32_t* degree = s.Degree.data();
@@ -503,6 +363,7 @@ double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t cou
   Gather(s, members, k, stride);
   const double* du = &s.Dd[u * stride];
   double slack = 0;
+  double gap = INFINITY;  // the least distance of the node's bound below the target so far
   for (int32_t iter = 0;; ++iter) {
     for (int32_t i = 0; i < k; ++i) {
       p[i] = pi[members[i]];
@@ -526,6 +387,8 @@ double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t cou
       }
     }
     if (nodeBound >= target || iter + 1 == (count >= ManyLeft ? ManyLeftNodeSteps : NodeSteps)) break;
+    if (iter >= StallFrom && target - nodeBound > StallShare * gap) break;
+    gap = std::min(gap, target - nodeBound);
     // The path's first node hangs on u: its degree in the tree plus that
     // edge should be 2, like every other free node's; the last node's 1.
     ++degree[attach];

@@ -32,10 +32,6 @@ struct SearchScratch {
   std::vector<double> Rest;          // tree bounds by local node, a row per depth
   std::vector<double> Compact;       // distances among a tree's members
   std::vector<double> Key, Penalty;  // tree work arrays, one entry per member
-  // The search nodes' tree in float, where the distances do not mix
-  // scales: members' distances in rows padded to a multiple of 4, and the
-  // key, parent and penalty of each member.
-  std::vector<float> CompactNarrow, KeyNarrow;
   std::vector<int32_t> Members, Left, Parent, Degree;
   // The same tree in extended, for searches whose distances mix scales.
   std::vector<Extended> CompactWide, KeyWide, PenaltyWide;

@@ -390,7 +390,7 @@ TEST(SearchStartTest, FirstUpperBoundIsACompletePathRoundACircle) {
 TEST(SearchBoundsTest, NodeBoundsNeverExceedTheShortestFinish) {
   struct Case {
     const char* Name;
-    bool Wide;  // whether the distances mix scales, so the bounds are taken in double
+    bool Wide;  // whether the distances mix scales (extended tables, extended trees near the best)
     std::vector<Pt> (*Make)(std::mt19937_64&);
   } cases[] = {
       {"uniform", false,
