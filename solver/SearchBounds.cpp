@@ -341,13 +341,15 @@ constexpr double NodeStepScale = 1.5;
 // node's bound farther below the target than StallShare of the least
 // distance the earlier trees left: the step gained less than 5% of the
 // way. Most nodes' targets lie beyond what any penalties reach, and their
-// later steps only rocked the bound. On the five slowest searches (71 to
-// 98 free nodes) of K = 100 on 10^4 uniform points, 30% less CPU (a third
-// fewer trees, a fifth more search nodes, with the check from the third
-// tree on); from the fourth, 27% less there and the 7397-hole board at
-// K = 40 about as before (0.48 s of CPU against 0.45; 0.52 from the third).
+// later steps only rocked the bound. Not within StallBelow levels of the
+// search's top, whose penalties start every node below them: stopping
+// there too made a board of 120 holes at K = 60 four times as slow (2.85 s
+// of CPU against 0.71). On the five slowest searches (71 to 98 free nodes)
+// of K = 100 on 10^4 uniform points, 26% less CPU (7.3 s against 9.9; a
+// third fewer trees, a fifth more search nodes).
 constexpr int32_t StallFrom = 3;
 constexpr double StallShare = 0.95;
+constexpr int32_t StallBelow = 12;
 
 double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
                   int32_t stride, double* pi, double target, double* rest) {
@@ -387,7 +389,7 @@ double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t cou
       }
     }
     if (nodeBound >= target || iter + 1 == (count >= ManyLeft ? ManyLeftNodeSteps : NodeSteps)) break;
-    if (iter >= StallFrom && target - nodeBound > StallShare * gap) break;
+    if (s.Free - count >= StallBelow && iter >= StallFrom && target - nodeBound > StallShare * gap) break;
     gap = std::min(gap, target - nodeBound);
     // The path's first node hangs on u: its degree in the tree plus that
     // edge should be 2, like every other free node's; the last node's 1.

@@ -436,6 +436,11 @@ TEST_F(SolverDiffTest, LargeGroupCountsAsBefore) {
       {"board", tiesets::Board, 300, 50, 29, 0x43e1d0b2b7bfdce7ull},
       {"uniform", tiesets::Uniform, 400, 60, 27, 0xcfa8a0038a262380ull},
       {"grid", tiesets::Grid, 150, 60, 28, 0x0f1529dcbc8fc3b1ull},
+      // Searches of 58 to 98 free nodes, deep enough for the search nodes'
+      // steps to stop early: hashes from commit 8cef1cf, before that.
+      {"uniform", tiesets::Uniform, 160, 100, 43, 0x04778232400bde88ull},
+      {"uniform", tiesets::Uniform, 250, 100, 46, 0x6942ce13dd0e50dcull},
+      {"board", tiesets::Board, 120, 60, 48, 0x97c841936d6a60b6ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " n=" << c.N << " K=" << c.K);
