@@ -346,7 +346,8 @@ constexpr double NodeStepScale = 1.5;
 // there too made a board of 120 holes at K = 60 four times as slow (2.85 s
 // of CPU against 0.71). On the five slowest searches (71 to 98 free nodes)
 // of K = 100 on 10^4 uniform points, 26% less CPU (7.3 s against 9.9; a
-// third fewer trees, a fifth more search nodes).
+// third fewer trees, a fifth more search nodes). Every tree's bound holds
+// for any penalties, so only speed depends on where the steps stop.
 constexpr int32_t StallFrom = 3;
 constexpr double StallShare = 0.95;
 constexpr int32_t StallBelow = 12;
