@@ -359,6 +359,21 @@ void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper)
 // 1, and 0.7 to 0.3 took 2 to 3 times as long.
 constexpr double NodeStepScale = 1.5;
 
+// A node's steps stop early once a tree, from the fourth on, leaves the
+// node's bound farther below the target than StallShare of the least
+// distance the earlier trees left: the step gained less than 5% of the
+// way. Most nodes' targets lie beyond what any penalties reach, and their
+// later steps only rocked the bound. Not within StallBelow levels of the
+// search's top, whose penalties start every node below them: stopping
+// there too made a board of 120 holes at K = 60 four times as slow (2.85 s
+// of CPU against 0.71). On the five slowest searches (71 to 98 free nodes)
+// of K = 100 on 10^4 uniform points, 26% less CPU (7.3 s against 9.9; a
+// third fewer trees, a fifth more search nodes). Every tree's bound holds
+// for any penalties, so only speed depends on where the steps stop.
+constexpr int32_t StallFrom = 3;
+constexpr double StallShare = 0.95;
+constexpr int32_t StallBelow = 12;
+
 double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t count, int32_t last,
                   int32_t stride, double* pi, double target, double* rest) {
   const int32_t k = count + 1;
@@ -373,6 +388,7 @@ double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t cou
   Gather(s, members, k, stride);
   const double* du = &s.Dd[u * stride];
   double slack = 0;
+  double gap = INFINITY;  // the least distance of the node's bound below the target so far
   for (int32_t iter = 0;; ++iter) {
     for (int32_t i = 0; i < k; ++i) {
       p[i] = pi[members[i]];
@@ -396,6 +412,8 @@ double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t cou
       }
     }
     if (nodeBound >= target || iter + 1 == (count >= ManyLeft ? ManyLeftNodeSteps : NodeSteps)) break;
+    if (s.Free - count >= StallBelow && iter >= StallFrom && target - nodeBound > StallShare * gap) break;
+    gap = std::min(gap, target - nodeBound);
     // The path's first node hangs on u: its degree in the tree plus that
     // edge should be 2, like every other free node's; the last node's 1.
     ++degree[attach];

@@ -508,6 +508,11 @@ TEST_F(SolverDiffTest, LargeGroupCountsAsBefore) {
       {"decimal board", DecimalBoard, 200, 60, 54, 0xea8ce46fd9d26d7bull},
       {"decimal board", DecimalBoard, 200, 50, 54, 0x257d9e0678238b39ull},
       {"decimal board", DecimalBoard, 160, 45, 61, 0x629647dcab512c9aull},
+      // Searches of 58 to 98 free nodes, deep enough for the search nodes'
+      // steps to stop early: hashes from commit 8cef1cf, before that.
+      {"uniform", tiesets::Uniform, 160, 100, 43, 0x04778232400bde88ull},
+      {"uniform", tiesets::Uniform, 250, 100, 46, 0x6942ce13dd0e50dcull},
+      {"board", tiesets::Board, 120, 60, 48, 0x97c841936d6a60b6ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " n=" << c.N << " K=" << c.K);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "solver/Parallel.h"
+#include "solver/SearchBounds.h"
 #include "solver/SearchStart.h"
 #include "solver/Unit1.h"
 
@@ -378,6 +379,98 @@ TEST(SearchStartTest, FirstUpperBoundIsACompletePathRoundACircle) {
     EXPECT_EQ(length, sum);
     for (int32_t k = 0; k < stride; ++k) EXPECT_EQ(angle[s.Tour[k]], k);
   }
+}
+
+// The search nodes' tree bounds against the shortest finishes themselves
+// (every order, by dynamic programming over subsets): a bound above a
+// finish would prune the path the plain search records. Each set runs with
+// the target at the shortest path (the steps stop where the node would be
+// pruned), far above it (every step runs and the penalties grow), and at
+// zero; and from the first node and from a free node with the others left.
+TEST(SearchBoundsTest, NodeBoundsNeverExceedTheShortestFinish) {
+  struct Case {
+    const char* Name;
+    bool Wide;  // whether the distances mix scales (extended tables, extended trees near the best)
+    std::vector<Pt> (*Make)(std::mt19937_64&);
+  } cases[] = {
+      {"uniform", false,
+       [](std::mt19937_64& rng) {
+         std::uniform_real_distribution<double> u(0, 1);
+         std::vector<Pt> pts(13);
+         for (Pt& p : pts) p = {u(rng), u(rng)};
+         return pts;
+       }},
+      {"repeated spots and a line", false,
+       [](std::mt19937_64& rng) {
+         std::vector<Pt> pts;
+         for (int i = 0; i < 13; ++i) pts.push_back({0.125 * (rng() % 5), i % 3 == 0 ? 0.5 : 0.25 * (rng() % 2)});
+         return pts;
+       }},
+      {"a cluster 1e-9 across", true,
+       [](std::mt19937_64& rng) {
+         std::uniform_real_distribution<double> u(0, 1);
+         std::vector<Pt> pts(13);
+         for (size_t i = 0; i < pts.size(); ++i)
+           pts[i] = i % 2 ? Pt{0.3 + 1e-9 * u(rng), 0.7 + 1e-9 * u(rng)} : Pt{u(rng), u(rng)};
+         return pts;
+       }},
+  };
+  std::mt19937_64 rng(31);
+  for (const Case& c : cases)
+    for (int round = 0; round < 4; ++round) {
+      const std::vector<Pt> pts = c.Make(rng);
+      Nodes.assign(pts.size(), TNode{});
+      for (size_t i = 0; i < pts.size(); ++i) Nodes[i].X = pts[i].X, Nodes[i].Y = pts[i].Y;
+      NodeCount = static_cast<int32_t>(pts.size());
+      const int32_t stride = NodeCount, last = stride - 1, m = stride - 2;
+      SearchScratch s;
+      s.Free = m;
+      s.D.resize(static_cast<size_t>(stride) * stride);
+      for (int32_t a = 0; a < stride; ++a)
+        for (int32_t b = 0; b < stride; ++b) s.D[a * stride + b] = Distance(a, b);
+      ASSERT_TRUE(PrepareScaledDistances(s, stride));
+      ASSERT_EQ(s.WideTable, c.Wide) << c.Name;
+      // finish[mask][v]: the shortest path from v through the other free
+      // nodes of mask to the last node, in scaled units.
+      const auto d = [&](int32_t a, int32_t b) { return s.D[a * stride + b] * s.Up * s.Up2; };
+      std::vector<Extended> finish((size_t{1} << m) * stride, ExtInfinity);
+      for (uint32_t mask = 1; mask < (1u << m); ++mask)
+        for (int32_t v = 1; v <= m; ++v) {
+          if (!(mask >> (v - 1) & 1)) continue;
+          const uint32_t rest = mask & ~(1u << (v - 1));
+          Extended& f = finish[mask * stride + v];
+          if (rest == 0) f = d(v, last);
+          for (int32_t w = 1; w <= m; ++w)
+            if (rest >> (w - 1) & 1) f = std::min(f, d(v, w) + finish[rest * stride + w]);
+        }
+      const uint32_t all = (1u << m) - 1;
+      Extended shortest = ExtInfinity;
+      for (int32_t v = 1; v <= m; ++v) shortest = std::min(shortest, d(0, v) + finish[all * stride + v]);
+      RootPenalties(s, last, stride, static_cast<double>(shortest));
+      s.Rest.resize(static_cast<size_t>(stride) * stride);
+      for (const double scale : {1.0, 4.0, 0.0})
+        for (const int32_t u : {0, 5}) {
+          SCOPED_TRACE(::testing::Message() << c.Name << " round " << round << " target x" << scale << " from " << u);
+          std::vector<int32_t> cands;
+          uint32_t mask = 0;
+          for (int32_t v = 1; v <= m; ++v)
+            if (v != u) cands.push_back(v), mask |= 1u << (v - 1);
+          std::vector<double> pi(s.Pi.begin(), s.Pi.begin() + stride);
+          double* rest = s.Rest.data();
+          NodeBounds(s, u, cands.data(), static_cast<int32_t>(cands.size()), last, stride, pi.data(),
+                     scale * static_cast<double>(shortest), rest);
+          double node = INFINITY;
+          for (const int32_t v : cands) {
+            EXPECT_LE(rest[v], finish[mask * stride + v]) << "free node " << v;
+            node = std::min(node, s.Dd[u * stride + v] + rest[v]);
+          }
+          // Not a vacuous bound: where the steps chase the shortest path
+          // from the first node, the tree comes close to it.
+          if (scale == 1 && u == 0) {
+            EXPECT_GT(node, 0.8 * static_cast<double>(shortest));
+          }
+        }
+    }
 }
 
 }  // namespace
