@@ -7,7 +7,11 @@
 // route is improved whole: cut for the second core, it came out longer in
 // the same wall time (bench/RESULTS.md). By time, ImprovePath searches it
 // on every thread side by side (improve/SideBySide.h); by count on one, so
-// that its route is the same on any number of threads.
+// that its route is the same on any number of threads. By time, routes of
+// up to WholeByTimeUpTo edges are searched whole too: at 10^5 uniform points
+// (10 s on 2 threads, time taken as CPU time over 2 on a shared machine)
+// that gave 219.74-219.84 against 220.04 from three stretches and 220.27
+// from four.
 #include <algorithm>
 #include <atomic>
 #include <chrono>

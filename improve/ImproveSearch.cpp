@@ -42,7 +42,7 @@ constexpr int32_t ChainSteps = 3;
 // of 10^6 points (31250) stay without them: the default run there must
 // stay within its time.
 constexpr int32_t ChainKicksAlwaysUpTo = 5000;
-constexpr int32_t ChainKicksUpTo = 30000;
+constexpr int32_t ChainKicksUpTo = 200000;  // 10^5 whole, 10^6 stretches by time: bench/RESULTS.md
 // Nor in a run by count of fewer kicks than this a node, which the default
 // run (2 for every 5 nodes) is: it stays as quick as it was. With them it
 // ended shorter but cost three times the CPU (usa13509 20063427 in 0.94 s
