@@ -120,6 +120,12 @@ ImproveOutcome FirstEpochInRuns(const TImproveData& data, const TImproveControl&
     c.Seconds = end;
     c.Kicks = -1;
     c.KickFrom = c.KickSpan = 0;
+    // The first local search ends whatever the time: cut, it would leave
+    // the rest of its run as the solver left it, and every later epoch's
+    // pass would start again at the front of its queue. On a heavily
+    // shared machine (10 s at 10^5 points that got 1.1 s of CPU) the
+    // route otherwise came out 25% longer than one searched in stretches.
+    c.WholeLocalSearch = true;
     // A run's length is not the tour's: no target and no progress from it.
     c.TargetLength = 0;
     c.Progress = nullptr;
@@ -147,7 +153,8 @@ ImproveOutcome SearchSideBySide(const TImproveData& data, const TImproveControl&
     firstEpoch = 1;
     tour.resize(n);
     for (int32_t i = 0; i < n; ++i) tour[i] = i;
-    outcome = FirstEpochInRuns(data, control, threads, std::min(control.Seconds, epoch), tour);
+    outcome = FirstEpochInRuns(data, control, threads,
+                               std::min(control.Seconds, SecondsSince(control.Start) + epoch), tour);
     if (control.Progress) control.Progress(SecondsSince(control.Start), CycleLength(data, tour) * control.Scale);
   } else {
     // The first local search on one thread: it takes the same moves on
