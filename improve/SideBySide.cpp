@@ -27,7 +27,8 @@ namespace {
 // than a tenth of it.
 constexpr double EpochMicrosPerNode = 15;
 constexpr double MinEpochSeconds = 0.05;
-// Tours of this many nodes or more start with FirstEpochInRuns.
+// Tours of this many nodes or more start with FirstEpochInRuns: below it
+// the first local search is a small part of a run.
 constexpr int32_t StretchFirstFrom = 20000;
 
 // data with its ids renumbered so that `tour` (ids of data) becomes
