@@ -79,10 +79,13 @@ constexpr int32_t AscentSteps = 30;
 // them from 50000 nodes on, as does the closing pass of a closed tour and a
 // local search alone; so the default run at 10^6 points is as before. The
 // count decides for a run by count, so its route stays the same on every
-// thread count.
+// thread count. AlphaMaxNodes covers the routes searched whole by time: at
+// 2 * 10^5 uniform points (20 s, 2 threads, time taken as CPU time over 2
+// on a shared machine, seed 1) alpha lists gave 310.95 against 311.88 with
+// the quadrant lists and 311.61 from eight stretches.
 constexpr double AscentMicrosPerNode = 50;
 constexpr double AscentKicksPer100Nodes = 35;
-constexpr int32_t AlphaMaxNodes = 100000;
+constexpr int32_t AlphaMaxNodes = 200001;
 
 // Sets of AscentInPartsFrom nodes or more take their ascent in two parts
 // at once, the ids (route positions, so each part is a run of the route)
