@@ -156,7 +156,8 @@ ImproveOutcome SearchSideBySide(const TImproveData& data, const TImproveControl&
     for (int32_t i = 0; i < n; ++i) tour[i] = i;
     outcome = FirstEpochInRuns(data, control, threads,
                                std::min(control.Seconds, SecondsSince(control.Start) + epoch), tour);
-    if (control.Progress) control.Progress(SecondsSince(control.Start), CycleLength(data, tour) * control.Scale);
+    if (control.Progress)
+      control.Progress(SecondsSince(control.Start), CycleLength(data, tour) * control.Scale);
   } else {
     // The first local search on one thread: it takes the same moves on
     // every thread, so a second would only repeat it.
