@@ -7,7 +7,11 @@
 // route is improved whole: cut for the second core, it came out longer in
 // the same wall time (bench/RESULTS.md). By time, ImprovePath searches it
 // on every thread side by side (improve/SideBySide.h); by count on one, so
-// that its route is the same on any number of threads.
+// that its route is the same on any number of threads. By time, routes of
+// up to WholeByTimeUpTo edges are searched whole too: at 10^5 uniform points
+// (10 s on 2 threads, time taken as CPU time over 2 on a shared machine)
+// that gave 219.74-219.84 against 220.04 from three stretches and 220.27
+// from four.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -40,6 +44,9 @@ namespace {
 // against 704.83 in 16.6-16.9 with 32 (bench set, load 7-12).
 constexpr int32_t StretchNodes = 25000;
 constexpr int32_t MaxStretches = 32;
+// By time, a route of up to this many edges is searched whole, side by side
+// on every thread (improve/SideBySide.h).
+constexpr int64_t WholeByTimeUpTo = 200000;
 // Cuts of the route: the first from its start, the second with the seams
 // moved by half a stretch. A third cut (seams moved by a quarter) gave no
 // shorter route at 10^6 nodes with 320000 kicks (711.55 against 711.49)
@@ -225,6 +232,7 @@ void RunRound(TRound& round, double baseLength, SteadyClock::time_point start) {
 // improved whole.
 int32_t StretchCount(const ImproveOptions& options, int64_t edges) {
   if (options.StretchNodes > 0) return static_cast<int32_t>(edges / std::max(options.StretchNodes, 4));
+  if (options.Kicks < 0 && options.Seconds > 0 && edges <= WholeByTimeUpTo) return 1;
   return static_cast<int32_t>(std::min<int64_t>(edges / StretchNodes, MaxStretches));
 }
 

@@ -79,10 +79,45 @@ constexpr int32_t AscentSteps = 30;
 // them from 50000 nodes on, as does the closing pass of a closed tour and a
 // local search alone; so the default run at 10^6 points is as before. The
 // count decides for a run by count, so its route stays the same on every
-// thread count.
+// thread count. AlphaMaxNodes covers the routes searched whole by time: at
+// 2 * 10^5 uniform points (20 s, 2 threads, time taken as CPU time over 2
+// on a shared machine, seed 1) alpha lists gave 310.95 against 311.88 with
+// the quadrant lists and 311.61 from eight stretches.
 constexpr double AscentMicrosPerNode = 50;
 constexpr double AscentKicksPer100Nodes = 35;
-constexpr int32_t AlphaMaxNodes = 100000;
+constexpr int32_t AlphaMaxNodes = 200001;
+
+// Sets of AscentInPartsFrom nodes or more take their ascent in two parts
+// at once, the ids (route positions, so each part is a run of the route)
+// split in half, the edges between the parts left out of the ascent only:
+// on one thread the ascent kept the other idle for about half a second of
+// a 10 s run on 10^5 points. The parts depend on the size alone, so the
+// lists are the same on any number of threads.
+constexpr int32_t AscentInPartsFrom = 50000;
+
+std::vector<double> Penalties(const TAlphaGraph& g, int32_t threads) {
+  if (g.N < AscentInPartsFrom) return AscentPenalties(g, AscentSteps);
+  const int32_t half = g.N / 2;
+  TAlphaGraph parts[2];
+  for (int32_t p = 0; p < 2; ++p) parts[p].N = p == 0 ? half : g.N - half;
+  for (size_t e = 0; e < g.U.size(); ++e) {
+    const int32_t p = g.U[e] < half ? 0 : 1;
+    if ((g.V[e] < half ? 0 : 1) != p) continue;
+    parts[p].U.push_back(g.U[e] - p * half);
+    parts[p].V.push_back(g.V[e] - p * half);
+    parts[p].Cost.push_back(g.Cost[e]);
+  }
+  std::vector<double> pi[2];
+  auto ascent = [&parts, &pi](int32_t p) { pi[p] = AscentPenalties(parts[p], AscentSteps); };
+  if (threads > 1) {
+    RunOnThreads(2, ascent);
+  } else {
+    ascent(0);
+    ascent(1);
+  }
+  pi[0].insert(pi[0].end(), pi[1].begin(), pi[1].end());
+  return pi[0];
+}
 
 void BuildCandidates(TImproveData& data, const ImproveOptions& options, int32_t threads) {
   const bool rich = options.Kicks >= 0 ? options.Kicks * 100.0 >= AscentKicksPer100Nodes * data.N
@@ -94,7 +129,7 @@ void BuildCandidates(TImproveData& data, const ImproveOptions& options, int32_t 
   }
   const TAlphaGraph g = NeighbourGraph(data, AlphaPool, threads);
   data.NearCount = AlphaCount;
-  data.Near = AlphaCandidates(g, EdgeAlphas(g, AscentPenalties(g, AscentSteps)), AlphaCount);
+  data.Near = AlphaCandidates(g, EdgeAlphas(g, Penalties(g, threads)), AlphaCount);
 }
 }  // namespace
 

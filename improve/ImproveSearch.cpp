@@ -43,11 +43,13 @@ constexpr int32_t ChainSteps = 3;
 // +0.31/+0.25/+0.24%.
 // (With the quadrant lists they had won nothing there.) On 10^5 uniform
 // points (stretches of 25000, 2 threads) 60000 kicks with them gave 220.56
-// in 6.9 s user where 800000 without gave 220.64 in 11.4 s. The stretches
-// of 10^6 points (31250) stay without them: the default run there must
-// stay within its time.
+// in 6.9 s user where 800000 without gave 220.64 in 11.4 s. Searched
+// whole by both threads, 10^5 points gained more (10 s: 219.72 against
+// 220.52), and so did the stretches of 10^6 points by time (60 s, seed 2:
+// 697.52 against 699.07). The default run there stays without them through
+// the kicks-a-node rule below.
 constexpr int32_t ChainKicksAlwaysUpTo = 5000;
-constexpr int32_t ChainKicksUpTo = 30000;
+constexpr int32_t ChainKicksUpTo = 200000;
 // Nor in a run by count of fewer kicks than this a node, which the default
 // run (2 for every 5 nodes) is: it stays as quick as it was. With them it
 // ended shorter but cost three times the CPU (usa13509 20063427 in 0.94 s

@@ -27,6 +27,9 @@ namespace {
 // than a tenth of it.
 constexpr double EpochMicrosPerNode = 15;
 constexpr double MinEpochSeconds = 0.05;
+// Tours of this many nodes or more start with FirstEpochInRuns: below it
+// the first local search is a small part of a run.
+constexpr int32_t StretchFirstFrom = 20000;
 
 // data with its ids renumbered so that `tour` (ids of data) becomes
 // 0, 1, ..., N-1: the search starts from that order.
@@ -56,24 +59,117 @@ void Renumber(const TImproveData& data, const std::vector<int32_t>& tour, TImpro
     }
   }
 }
+
+// The length a candidate outside a stretch stands at: no gain pays for it,
+// so every search skips it before it looks at the id, and it keeps the
+// lists their width without a sort.
+constexpr double Unreachable = 1e300;
+
+// The run of `tour` from position `from` over `edges` edges (wrapping
+// round a closed tour) as a path of its own with fixed ends, its ids
+// 0..edges in tour order; `at` maps data's ids to tour positions.
+// Candidates outside the run stay in the lists at Unreachable.
+void StretchView(const TImproveData& data, const std::vector<int32_t>& tour, const std::vector<int32_t>& at,
+                 int32_t from, int32_t edges, TImproveData& view) {
+  const int32_t n = data.N, m = edges + 1;
+  view.N = m;
+  view.Metric = data.Metric;
+  view.NearCount = data.NearCount;
+  view.HasFixedEdge = true;
+  view.MinGain = data.MinGain;
+  view.First = 0;
+  view.Last = m - 1;
+  view.X.resize(m);
+  view.Y.resize(m);
+  const size_t k = static_cast<size_t>(data.NearCount);
+  view.Near.resize(m * k);
+  view.NearDist.resize(m * k);
+  for (int32_t i = 0; i < m; ++i) {
+    const size_t id = static_cast<size_t>(tour[(from + i) % n]);
+    view.X[i] = data.X[id];
+    view.Y[i] = data.Y[id];
+    for (size_t j = 0; j < k; ++j) {
+      const int32_t offset = static_cast<int32_t>((int64_t{at[data.Near[id * k + j]]} - from + n) % n);
+      const bool inside = offset < m;
+      view.Near[i * k + j] = inside ? offset : i;
+      view.NearDist[i * k + j] = inside ? data.NearDist[id * k + j] : Unreachable;
+    }
+  }
+}
+
+// The first epoch on a tour of StretchFirstFrom nodes or more: the tour cut
+// into one run a thread, each run's first local search and perturbations
+// on its own thread, and the runs joined again (their ends stay in place).
+// The whole tour's first local search, on one thread, left the others idle
+// for a tenth of a 10 s run on 10^5 points; the seams it leaves are
+// searched over in the next epoch's first pass.
+ImproveOutcome FirstEpochInRuns(const TImproveData& data, const TImproveControl& control, int32_t threads,
+                                double end, std::vector<int32_t>& tour) {
+  const int32_t n = data.N;
+  // An open path's runs end where it ends: its fixed edge is no run's.
+  const int64_t edges = data.HasFixedEdge ? n - 1 : n;
+  std::vector<int32_t> at(n);
+  for (int32_t i = 0; i < n; ++i) at[tour[i]] = i;
+  std::vector<ImproveOutcome> outcomes(threads);
+  std::vector<int32_t> joined = tour;
+  RunOnThreads(threads, [&](int32_t t) {
+    const int32_t from = static_cast<int32_t>(edges * t / threads),
+                  to = static_cast<int32_t>(edges * (t + 1) / threads);
+    TImproveData view;
+    StretchView(data, tour, at, from, to - from, view);
+    TImproveControl c = control;
+    c.Seconds = end;
+    c.Kicks = -1;
+    c.KickFrom = c.KickSpan = 0;
+    // The first local search ends whatever the time: cut, it would leave
+    // the rest of its run as the solver left it, and every later epoch's
+    // pass would start again at the front of its queue. On a heavily
+    // shared machine (10 s at 10^5 points that got 1.1 s of CPU) the
+    // route otherwise came out 25% longer than one searched in stretches.
+    c.WholeLocalSearch = true;
+    // A run's length is not the tour's: no target and no progress from it.
+    c.TargetLength = 0;
+    c.Progress = nullptr;
+    c.Seed = SplitMix(control.Seed ^ SplitMix(~static_cast<uint64_t>(t)));
+    std::vector<int32_t> order;
+    outcomes[t] = SearchTour(view, c, order);
+    for (int32_t i = 1; i + 1 < static_cast<int32_t>(order.size()); ++i)
+      joined[(from + i) % n] = tour[(from + order[i]) % n];
+  });
+  tour.swap(joined);
+  for (const ImproveOutcome o : outcomes)
+    if (o == ImproveOutcome::Stopped) return o;
+  return ImproveOutcome::Finished;
+}
 }  // namespace
 
 ImproveOutcome SearchSideBySide(const TImproveData& data, const TImproveControl& control, int32_t threads,
                                 std::vector<int32_t>& order) {
   const int32_t n = data.N;
-  // The first local search on one thread: it takes the same moves on every
-  // thread, so a second would only repeat it.
-  std::vector<int32_t> tour;
-  TImproveControl first = control;
-  first.Kicks = 0;
-  ImproveOutcome outcome = SearchTour(data, first, tour);
-  if (outcome == ImproveOutcome::TimeUp) outcome = ImproveOutcome::Finished;
-
   const double epoch = std::max(MinEpochSeconds, EpochMicrosPerNode * 1e-6 * n);
+  std::vector<int32_t> tour;
+  ImproveOutcome outcome = ImproveOutcome::Finished;
+  int32_t firstEpoch = 0;
+  if (n >= StretchFirstFrom) {
+    firstEpoch = 1;
+    tour.resize(n);
+    for (int32_t i = 0; i < n; ++i) tour[i] = i;
+    outcome = FirstEpochInRuns(data, control, threads,
+                               std::min(control.Seconds, SecondsSince(control.Start) + epoch), tour);
+    if (control.Progress)
+      control.Progress(SecondsSince(control.Start), CycleLength(data, tour) * control.Scale);
+  } else {
+    // The first local search on one thread: it takes the same moves on
+    // every thread, so a second would only repeat it.
+    TImproveControl first = control;
+    first.Kicks = 0;
+    outcome = SearchTour(data, first, tour);
+    if (outcome == ImproveOutcome::TimeUp) outcome = ImproveOutcome::Finished;
+  }
   TImproveData view;
   std::vector<std::vector<int32_t>> orders(threads);
   std::vector<ImproveOutcome> outcomes(threads);
-  for (int32_t e = 0; outcome != ImproveOutcome::Stopped; ++e) {
+  for (int32_t e = firstEpoch; outcome != ImproveOutcome::Stopped; ++e) {
     const double now = SecondsSince(control.Start);
     if (now >= control.Seconds) break;
     double end = std::min(control.Seconds, now + epoch);

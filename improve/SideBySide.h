@@ -2,7 +2,8 @@
 // Searches on several threads at once on one tour that is not cut: each
 // thread runs its own perturbations from the same tour for a while, then
 // their tours are merged (improve/Merge.h) and the next epoch starts from
-// the merged tour.
+// the merged tour. A large tour's first epoch is cut instead: each thread
+// searches one run of it, and the runs are joined.
 #include <cstdint>
 #include <vector>
 

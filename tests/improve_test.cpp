@@ -861,32 +861,47 @@ TEST(MergeToursTest, ValidAndNeverLongerThanTheShorterParent) {
 
 // A run by time on two threads (the search side by side with merges), open
 // and closed: a valid route with its ends, shorter than the input; a stop
-// while it runs or a target length ends it, Stopped, as on one thread.
+// while it runs or a target length ends it, Stopped, as on one thread. From
+// 20000 nodes the first epoch searches a run of the tour a thread, whose
+// lists name nodes outside it; a run shorter than an epoch ends with the
+// runs joined.
 TEST(SideBySideTest, TimedRunOnTwoThreads) {
-  Load(RandomPoints(6000, 61));
-  const std::vector<int32_t> input = StripRoute(NodeCount, 3);
   struct Case {
     std::string Name;
+    int32_t Points;
     bool Closed;
+    double Seconds;
     int StopAfterMs;  // < 0: never
     bool Target;      // halfway between the input and a short run's length
     ImproveOutcome Expected;
   };
   const std::vector<Case> cases = {
-      {"open", false, -1, false, ImproveOutcome::Finished},
-      {"closed", true, -1, false, ImproveOutcome::Finished},
-      {"stopped", false, 400, false, ImproveOutcome::Stopped},
-      {"target", true, -1, true, ImproveOutcome::Stopped},
+      {"open", 6000, false, 0.6, -1, false, ImproveOutcome::Finished},
+      {"closed", 6000, true, 0.6, -1, false, ImproveOutcome::Finished},
+      {"stopped", 6000, false, 60, 400, false, ImproveOutcome::Stopped},
+      {"target", 6000, true, 60, -1, true, ImproveOutcome::Stopped},
+      {"open in runs", 21000, false, 1.2, -1, false, ImproveOutcome::Finished},
+      {"closed in runs", 21000, true, 1.2, -1, false, ImproveOutcome::Finished},
+      {"closed, the runs only", 21000, true, 0.15, -1, false, ImproveOutcome::Finished},
+      {"stopped in the runs", 21000, false, 60, 100, false, ImproveOutcome::Stopped},
+      {"target in runs", 21000, true, 60, -1, true, ImproveOutcome::Stopped},
   };
-  std::vector<int32_t> shortRun = input;
-  ImproveOptions once;
-  once.Kicks = 0;
-  ImprovePath(shortRun, once);
+  int32_t loaded = 0;
+  std::vector<int32_t> input, shortRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (c.Points != loaded) {
+      Load(RandomPoints(c.Points, 61));
+      loaded = c.Points;
+      input = StripRoute(NodeCount, 3);
+      shortRun = input;
+      ImproveOptions once;
+      once.Kicks = 0;
+      ImprovePath(shortRun, once);
+    }
     std::atomic<bool> stop{false};
     ImproveOptions options;
-    options.Seconds = c.StopAfterMs > 0 || c.Target ? 60 : 0.6;  // a stop or the target ends those
+    options.Seconds = c.Seconds;
     options.Threads = 2;
     options.Closed = c.Closed;
     options.Stop = &stop;
