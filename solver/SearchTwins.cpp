@@ -103,11 +103,15 @@ namespace {
 constexpr int32_t MemoFrom = 12;
 constexpr int32_t MemoWays = 4;
 
-// Past 32 nodes a crossing mask takes up to 64 words: 1024 buckets keep the
-// table near 2 MB (a drilling board's search of 58 free nodes took 0.3 s
-// with them, 0.5 s with 65536, most of it clearing 120 MB).
+// Searches of more than 32 nodes (free ones and the two ends): their
+// crossing masks are long and their search nodes dear.
+bool LargeSearch(const SearchScratch& s) { return s.Free + 2 > 32; }
+
+// A large search's crossing mask takes up to 64 words: 1024 buckets keep
+// the table near 2 MB (a drilling board's search of 58 free nodes took
+// 0.3 s with them, 0.5 s with 65536, most of it clearing 120 MB).
 int32_t MemoBuckets(const SearchScratch& s) {
-  return 1 << std::min(s.Free + 2 > 32 ? 10 : 16, std::max(8, s.Free - 2));
+  return 1 << std::min(LargeSearch(s) ? 10 : 16, std::max(8, s.Free - 2));
 }
 
 void SetRow(uint64_t* mask, int32_t offset, uint64_t bits) {
@@ -180,12 +184,12 @@ void ReadyMemo(SearchScratch& s, int32_t level, int32_t stride) {
 bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extended length, int32_t stride,
                bool check) {
   if (!s.MemoReady) {
-    // Past 32 nodes a search node's tree bounds cost tens of microseconds
+    // In a large search a search node's tree bounds cost tens of microseconds
     // and the masks pay sooner, so they start after a fifth of the visits:
     // the searches of a drilling board at K = 60 took 1.3 s of CPU instead
     // of 1.8, usa13509's 0.95 instead of 0.98, fnl4461's 0.3% more
     // instructions (after a tenth, 1% more; after a fiftieth, 10% more time).
-    const int64_t after = s.Free + 2 > 32 ? DominanceAfter / 5 : DominanceAfter;
+    const int64_t after = LargeSearch(s) ? DominanceAfter / 5 : DominanceAfter;
     if (s.Visits++ < after) return false;
     ReadyMemo(s, level, stride);
   }
