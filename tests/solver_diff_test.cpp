@@ -501,17 +501,19 @@ TEST_F(SolverDiffTest, ReorderedPartialPathsNeedAShorterOrderThatAcceptsTheSameC
 // reordered partial paths skipped and with none skipped.
 TEST_F(SolverDiffTest, MixedScaleSearchesWithAndWithoutReorderedPaths) {
   constexpr Extended T = 2.2250738585072014e-308L;
-  const Set line = {{4.9e-324L, 1e-310L}, {3e-324L, 1e-310L},  {3e-322L, 1e-310L},  {0, 1e-310L},
-                    {3e-324L, 1e-310L},   {1e-325L, 1e-310L},  {2e-330L, 1e-310L},  {1e-400L, 1e-310L},
-                    {4.9e-324L, 1e-310L}, {0, 1e-310L},        {4.9e-324L, 1e-310L}, {2e-330L, 1e-310L},
-                    {3e-322L, 1e-310L},   {0, 1e-310L},        {2e-330L, 1e-310L},  {3e-324L, 1e-310L},
-                    {2e-330L, 1e-310L},   {3e-324L, 1e-310L},  {3e-324L, 1e-310L},  {2e-330L, T}};
-  const Set plane = {{1e-310L, 0},       {0, 4.9e-324L},     {T, T},           {2e-330L, T},
-                     {T, 1e-400L},       {1e-400L, 1e-310L}, {1e-400L, 1e-400L}, {1e-310L, T},
-                     {1e-320L, 1e-320L}, {T, 1e-320L},       {0, 1e-320L},     {1e-320L, 1e-400L},
-                     {1e-320L, 1e-310L}, {1e-320L, T},       {3e-322L, 3e-322L}, {1e-310L, 3e-322L},
-                     {1e-400L, 3e-322L}, {3e-322L, 0},       {1e-320L, 3e-322L}, {3e-322L, 1e-310L},
-                     {3e-322L, T},       {4.9e-324L, 4.9e-324L}, {4.9e-324L, 0}, {1e-310L, 1e-320L}};
+  const Set line = {{4.9e-324L, 1e-310L}, {3e-324L, 1e-310L}, {3e-322L, 1e-310L},   {0, 1e-310L},
+                    {3e-324L, 1e-310L},   {1e-325L, 1e-310L}, {2e-330L, 1e-310L},   {1e-400L, 1e-310L},
+                    {4.9e-324L, 1e-310L}, {0, 1e-310L},       {4.9e-324L, 1e-310L}, {2e-330L, 1e-310L},
+                    {3e-322L, 1e-310L},   {0, 1e-310L},       {2e-330L, 1e-310L},   {3e-324L, 1e-310L},
+                    {2e-330L, 1e-310L},   {3e-324L, 1e-310L}, {3e-324L, 1e-310L},   {2e-330L, T}};
+  const Set plane = {{1e-310L, 0},           {0, 4.9e-324L},     {T, T},
+                     {2e-330L, T},           {T, 1e-400L},       {1e-400L, 1e-310L},
+                     {1e-400L, 1e-400L},     {1e-310L, T},       {1e-320L, 1e-320L},
+                     {T, 1e-320L},           {0, 1e-320L},       {1e-320L, 1e-400L},
+                     {1e-320L, 1e-310L},     {1e-320L, T},       {3e-322L, 3e-322L},
+                     {1e-310L, 3e-322L},     {1e-400L, 3e-322L}, {3e-322L, 0},
+                     {1e-320L, 3e-322L},     {3e-322L, 1e-310L}, {3e-322L, T},
+                     {4.9e-324L, 4.9e-324L}, {4.9e-324L, 0},     {1e-310L, 1e-320L}};
   for (const Set* s : {&line, &plane}) {
     SCOPED_TRACE(::testing::Message() << "K=" << s->size());
     CompareExchangeSkip(*s);
@@ -523,10 +525,11 @@ TEST_F(SolverDiffTest, MixedScaleSearchesWithAndWithoutReorderedPaths) {
 // solves of such sets against the plain solver.
 TEST_F(SolverDiffTest, MixedScalesWithReorderedPathsSkippedAgainstThePlainSearch) {
   ExchangeFrom = 3;
-  const TieCase searches[] = {{"mixed scale", tiesets::MixedScale, 10}, {"mixed scale", tiesets::MixedScale, 12},
-                              {"mixed scale", tiesets::MixedScale, 13}, {"mixed scale", MixedScale, 12},
-                              {"mixed-scale line", MixedScaleLine, 10},  {"mixed-scale line", MixedScaleLine, 12},
-                              {"mixed-scale road", MixedScaleRoad, 14}};
+  const TieCase searches[] = {
+      {"mixed scale", tiesets::MixedScale, 10}, {"mixed scale", tiesets::MixedScale, 12},
+      {"mixed scale", tiesets::MixedScale, 13}, {"mixed scale", MixedScale, 12},
+      {"mixed-scale line", MixedScaleLine, 10}, {"mixed-scale line", MixedScaleLine, 12},
+      {"mixed-scale road", MixedScaleRoad, 14}};
   std::mt19937_64 rng(1218);
   for (const TieCase& c : searches) {
     SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
