@@ -43,12 +43,15 @@ const std::vector<Case> Full = {
     {"mixed200-k16", S, M, 200, 1, nullptr, 16, 0, Plain::Skip, false, 1, 0, "-"},
     {"mixed200-k20", S, M, 200, 1, nullptr, 20, 0, Plain::Skip, false, 1, 0, "<= 1 s"},
     {"mixed200-k24", S, M, 200, 2, nullptr, 24, 0, Plain::Skip, false, 1, 0, "<= 1 s"},
-    // Another draw of the same family, still slow: one of its searches has
-    // its start and 18 free nodes on the line y = 1e-310, 3e-322 long, and
-    // its last node 2.2e-308 away. Orders that differ by less than the
-    // bounds' rounding margin (a few 2^-64 of the total) cannot be told
-    // apart; that search visits 3.6 million search nodes.
+    // Other draws of the same family. In seed 6 one search has its start and
+    // 18 free nodes on the line y = 1e-310, 1e-320 long, and its last node
+    // 2.2e-308 away; it visited 3.6 million search nodes while the double
+    // tree's rounding slack steered its penalties, 112000 since. Seed 74 at
+    // K = 24 was the slowest of seeds 1 to 80 after that (530000 search
+    // nodes in a search of 22 free nodes, whose partial paths misorder nodes
+    // 1e-320 apart), 262000 with reordered partial paths skipped.
     {"mixed200s6-k20", S, M, 200, 6, nullptr, 20, 0, Plain::Skip, false, 1, 0, "<= 1 s"},
+    {"mixed200s74-k24", S, M, 200, 74, nullptr, 24, 0, Plain::Skip, false, 1, 0, "<= 1 s"},
     {"u1m-k13", S, U, 1000000, 3, nullptr, 13, 0, Plain::Extrapolate, true, 1, 0, "<= 1 s wall"},
     {"u10m-k13", S, U, 10000000, 9, nullptr, 13, 0, Plain::Extrapolate, false, 12, 80,
      "<= 12 s wall, <= 80 B/node"},

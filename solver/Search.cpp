@@ -23,6 +23,10 @@
 //    that was no longer and failed no crossing test it passes is skipped
 //    (SearchTwins.h): every completion of it maps onto an earlier one in
 //    the order of tries, by the same argument as for twins;
+//  - where the distances mix scales, a search node is skipped when another
+//    order of its placed nodes with the same end is shorter by more than
+//    rounding can make up and accepts every completion it accepts
+//    (SearchTwins.h);
 //  - where the distances mix scales, tables are kept in extended and the
 //    tree bound is taken again in extended when the double one falls
 //    within its rounding slack of the best length;
@@ -137,6 +141,10 @@ struct BranchAndBound {
     }
     const int32_t count = lastIndex + 1;
     const int32_t level = depth - Scratch.Depth0;
+    Scratch.PrefixLength[level] = lengthSoFar;
+    if (Scratch.Exchange && level >= 3 && Work.BestLength < ExtInfinity &&
+        Exchangeable(Scratch, level, Work.BestLength, Stride))
+      return;
     if (Scratch.Memo && level > 0 &&
         Dominated(Scratch, level, Scratch.LocalPath[level - 1], u, lengthSoFar, Stride, count >= 3))
       return;
@@ -251,6 +259,11 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
 
   // Below three free nodes the search is as quick as any bound.
   s.Bounds = m >= 3 && PrepareScaledDistances(s, stride);
+  // Reordered partial paths are looked for only where the distances mix
+  // scales: on fnl4461 at K = 40 and 60 the reorderings found were mostly
+  // refused for crossings and their rows cost 20% more CPU (a drilling
+  // board at K = 60 took 20% less). Masks of up to 64 local nodes.
+  s.Exchange = s.Bounds && s.WideTable && m >= ExchangeFrom && stride <= 64;
   Extended upper = ExtInfinity;
   if (s.Bounds) {
     s.TableBit.resize(stride);

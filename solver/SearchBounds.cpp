@@ -400,14 +400,23 @@ double NodeBounds(SearchScratch& s, int32_t u, const int32_t* cands, int32_t cou
     double penalties = p[count];
     for (int32_t i = 0; i < count; ++i) penalties += 2 * p[i];
     slack = TreeSlack(k, p);
-    const double base = PenalisedTree(s, k, p, degree) - penalties - slack;
+    // Where the distances mix scales (s.WideTable) the steps aim with the
+    // tree's own value and only the bounds give up the slack: there the
+    // slack outweighs the gaps between the search's paths (1e-12 of the
+    // total, its free nodes' whole span 5e-13, on the bench row
+    // mixed200s6-k20), and steps aimed with it overshot and left penalties
+    // that bounded nothing: 3.6 million search nodes there against 112000.
+    // Elsewhere aiming so made a drilling board at K = 60 15% slower.
+    const double tree = PenalisedTree(s, k, p, degree) - penalties;
+    const double base = tree - slack;
+    const double aim = s.WideTable ? tree : base;
     int32_t attach = 0;
     double nodeBound = INFINITY;
     for (int32_t i = 0; i < count; ++i) {
       const double r = base + p[i];
       rest[cands[i]] = std::max(rest[cands[i]], r);
-      if (du[cands[i]] + r < nodeBound) {
-        nodeBound = du[cands[i]] + r;
+      if (du[cands[i]] + aim + p[i] < nodeBound) {
+        nodeBound = du[cands[i]] + aim + p[i];
         attach = i;
       }
     }

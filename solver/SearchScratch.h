@@ -60,6 +60,12 @@ struct SearchScratch {
   std::vector<uint64_t> PlacedSet;   // per depth: the placed free nodes
   std::vector<uint64_t> Relevant;    // MaskWords words: the tests that matter at a node
   uint32_t MemoVictim = 0;
+  bool Exchange = false;                  // whether this search skips reordered partial paths
+  bool RowsReady = false;                 // whether CrossRows and FixedRow are sized for this search
+  std::vector<uint64_t> FixedRow;         // MaskWords words: the tests the fixed path fails
+  std::vector<Extended> PrefixLength;     // per depth: the length of the path the search is on
+  std::vector<int32_t> Exchanged;         // a reordered partial path (SearchTwins.h)
+  std::vector<uint64_t> ExchangeBlocked;  // MaskWords words: the tests the path it reorders fails
 
   // The exact table of one set of at most TableLimit free nodes, built when
   // the search first reaches a node with that few left and used in the

@@ -147,6 +147,8 @@ int64_t DominanceAfter = 50000;
 
 void StartMemo(SearchScratch& s, const inar& path, int32_t depth0, int32_t stride) {
   s.Memo = s.Free >= MemoFrom && stride <= 64;  // a set holds local indices 1..Free as bits
+  s.RowsReady = false;
+  s.PrefixLength.resize(stride);
   s.MemoReady = false;
   s.Visits = 0;
   s.FixedPath = &path;
@@ -155,21 +157,32 @@ void StartMemo(SearchScratch& s, const inar& path, int32_t depth0, int32_t strid
 
 namespace {
 
+// The crossing rows of the search's local edges (made on first use) and
+// the row of its fixed path.
+void ReadyRows(SearchScratch& s, int32_t stride) {
+  if (s.RowsReady) return;
+  const int32_t words = (stride * stride + 63) / 64;
+  s.MaskWords = words;
+  s.CrossRows.resize(static_cast<size_t>(stride) * stride * words);
+  s.CrossRowReady.assign(static_cast<size_t>(stride) * stride, 0);
+  s.FixedRow.assign(words, 0);
+  s.Relevant.resize(words);
+  const inar& path = *s.FixedPath;
+  for (int32_t j = 0; j < s.FixedDepth; ++j) AddCrossings(s, path[j], path[j + 1], stride, s.FixedRow.data());
+  s.RowsReady = true;
+}
+
 // The memo's buffers and the masks of the path the search is on, from
 // s.LocalPath[0..level].
 void ReadyMemo(SearchScratch& s, int32_t level, int32_t stride) {
-  const int32_t words = (stride * stride + 63) / 64;
-  s.MaskWords = words;
+  ReadyRows(s, stride);
+  const int32_t words = s.MaskWords;
   const size_t entries = static_cast<size_t>(MemoBuckets(s)) * MemoWays;
   if (s.Memos.size() < entries) s.Memos.resize(entries);
   if (s.MemoMasks.size() < entries * words) s.MemoMasks.resize(entries * words);
-  s.CrossRows.resize(static_cast<size_t>(stride) * stride * words);
-  s.CrossRowReady.assign(static_cast<size_t>(stride) * stride, 0);
   s.Blocked.assign(static_cast<size_t>(s.Free + 2) * words, 0);
   s.PlacedSet.assign(s.Free + 2, 0);
-  s.Relevant.resize(words);
-  const inar& path = *s.FixedPath;
-  for (int32_t j = 0; j < s.FixedDepth; ++j) AddCrossings(s, path[j], path[j + 1], stride, s.Blocked.data());
+  std::copy(s.FixedRow.begin(), s.FixedRow.end(), s.Blocked.begin());
   for (int32_t j = 1; j < level; ++j) {
     const uint64_t* row = CrossRow(s, s.LocalPath[j - 1], s.LocalPath[j], stride);
     for (int32_t w = 0; w < words; ++w) s.Blocked[j * words + w] = s.Blocked[(j - 1) * words + w] | row[w];
@@ -235,5 +248,130 @@ bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extende
   if (slot < 0) slot = static_cast<int32_t>(s.MemoVictim++ % MemoWays);
   s.Memos[bucket + slot] = {placed, u, s.MemoRun, length};
   std::copy(blocked, blocked + words, &s.MemoMasks[(bucket + slot) * words]);
+  return false;
+}
+
+// Reordered partial paths (SearchTwins.h).
+//
+// Let the node's path be p_0 .. p_k = u after the fixed path, l its length
+// as the search summed it, and q_0 .. q_k = u another order of the same
+// nodes (q_0 = p_0), l' its length summed the same way. A completion C adds
+// n = (free nodes left) + 1 distances, in n roundings of sums of
+// non-negative terms, each within 2^-64 relative (subnormal sums are
+// exact), so with R the exact sum of C's distances the total of the path
+// through p and C lies in [(l + R)(1 - v)^n, (l + R)(1 + v)^n], v = 2^-64,
+// and likewise through q with l'. Only completions whose total is below
+// the best length B matter (the others cannot be recorded, and one equal to
+// B follows the path that set B), so l + R < B (1 - v)^-n. Then
+// l - l' >= (2n + 1) v B makes the total through q strictly smaller
+// (to first order the gap needed is 2 n v B; the 1 covers the rest while
+// n v < 2^-50). The test below asks for (2n + 4) v B, computed in
+// extended: the difference rounds by 2^-64 relative at most, the product
+// too, and 3 v B more covers both.
+//
+// The path through q and C is one the search would accept: q itself passes
+// every crossing test the search makes along it (against the fixed path and
+// its own earlier edges), and every test of C against q's edges is passed
+// where C passes it against p's (each edge of q fails only tests that some
+// edge of p or the fixed path fails); C's tests against the fixed path and
+// its own edges are the same. So the path through p and C is strictly
+// longer than an acceptable path and is not the first shortest one; the
+// search only has to keep that path (see SearchPath), whichever comes
+// first in the order of tries.
+namespace {
+
+// Whether q[from .. k] passes the search's crossing tests: each edge
+// q_t -> q_t+1 (t >= from) against the fixed path and the edges before it,
+// and whether q's edges from 'from' on fail no relevant test that the
+// path's blocked tests do not already hold.
+bool Acceptable(SearchScratch& s, const int32_t* q, int32_t from, int32_t k, const uint64_t* blocked,
+                const uint64_t* relevant, int32_t stride) {
+  const int32_t words = s.MaskWords;
+  for (int32_t t = from; t < k; ++t) {
+    const int32_t bit = q[t] * stride + q[t + 1];
+    const uint64_t mask = uint64_t{1} << (bit & 63);
+    if (s.FixedRow[bit >> 6] & mask) return false;
+    for (int32_t j = 0; j < t; ++j)
+      if (CrossRow(s, q[j], q[j + 1], stride)[bit >> 6] & mask) return false;
+    const uint64_t* row = CrossRow(s, q[t], q[t + 1], stride);
+    for (int32_t w = 0; w < words; ++w)
+      if (row[w] & relevant[w] & ~blocked[w]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t ExchangeFrom = 12;
+
+bool Exchangeable(SearchScratch& s, int32_t level, Extended best, int32_t stride) {
+  const int32_t* p = s.LocalPath.data();
+  const Extended* d = s.D.data();
+  const int32_t k = level, u = p[k], v = p[k - 1];
+  const int32_t n = s.Free - level + 1;
+  const Extended length = s.PrefixLength[k];
+  const Extended need = (2 * n + 4) * 0x1p-64L * best;
+  const auto at = [&](int32_t a, int32_t b) { return d[a * stride + b]; };
+  const Extended lastEdge = at(v, u);
+  // The orders tried, each from position i - 1 on (i - 1 the last node
+  // kept): 0 reverses p_i .. p_k-1, 1 moves p_i between p_k-1 and u, 2
+  // moves p_k-1 between p_i-1 and p_i. Their gains are guesses in
+  // rounded arithmetic; the lengths below decide.
+  int32_t* q = nullptr;
+  uint64_t* relevant = nullptr;
+  uint64_t* blocked = nullptr;
+  for (int32_t i = 1; i + 1 < k; ++i) {
+    const int32_t a = p[i - 1], b = p[i], c = p[i + 1];
+    const Extended removed = at(a, b) + lastEdge;
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      Extended gain;
+      if (kind == 0) {
+        gain = removed - (at(a, v) + at(b, u));
+      } else if (kind == 1) {
+        if (c == v) continue;  // the same as reversing p_i, p_k-1
+        gain = (removed + at(b, c)) - (at(a, c) + at(v, b) + at(b, u));
+      } else {
+        if (i + 2 >= k) continue;  // the same as reversing p_i, p_k-1
+        gain = (removed + at(p[k - 2], v)) - (at(a, v) + at(v, b) + at(p[k - 2], u));
+      }
+      if (!(gain >= need)) continue;
+      if (!q) {
+        s.Exchanged.resize(stride);
+        q = s.Exchanged.data();
+      }
+      std::copy(p, p + k + 1, q);
+      if (kind == 0) {
+        std::reverse(q + i, q + k);
+      } else if (kind == 1) {
+        std::copy(p + i + 1, p + k, q + i);
+        q[k - 1] = b;
+      } else {
+        std::copy(p + i, p + k - 1, q + i + 1);
+        q[i] = v;
+      }
+      Extended other = s.PrefixLength[i - 1];
+      for (int32_t t = i - 1; t < k; ++t) other = at(q[t], q[t + 1]) + other;
+      if (!(length - other >= need)) continue;
+      if (!relevant) {
+        ReadyRows(s, stride);
+        const int32_t words = s.MaskWords;
+        relevant = s.Relevant.data();  // Dominated's, free between its calls
+        s.ExchangeBlocked.assign(s.FixedRow.begin(), s.FixedRow.end());
+        blocked = s.ExchangeBlocked.data();
+        uint64_t placed = 0;
+        for (int32_t j = 0; j < k; ++j) {
+          const uint64_t* row = CrossRow(s, p[j], p[j + 1], stride);
+          for (int32_t w = 0; w < words; ++w) blocked[w] |= row[w];
+          placed |= uint64_t{1} << p[j + 1];
+        }
+        const uint64_t all = ((uint64_t{1} << (s.Free + 1)) - 1) & ~uint64_t{1};
+        const uint64_t free = all & ~placed;
+        std::fill(relevant, relevant + words, 0);
+        SetRow(relevant, u * stride, free);
+        for (uint64_t f = free; f; f &= f - 1) SetRow(relevant, __builtin_ctzll(f) * stride, free);
+      }
+      if (Acceptable(s, q, i - 1, k, blocked, relevant, stride)) return true;
+    }
+  }
   return false;
 }

@@ -40,3 +40,25 @@ inline void NewMemoRun(SearchScratch& s) { ++s.MemoRun; }
 // dominates it, storing it otherwise. s.LocalPath holds its path.
 bool Dominated(SearchScratch& s, int32_t level, int32_t prev, int32_t u, Extended length, int32_t stride,
                bool check);
+
+// Partial paths that a reordering of their own placed nodes beats. If
+// another order of the placed nodes with the same end passes every
+// crossing test the search makes along it, fails no test of a completion
+// that this path passes, and is shorter by more than the rounding of any
+// completion can make up, then every completion of this path is strictly
+// longer than the same completion of the other order: it holds no
+// shortest path, and the node is skipped. Mixed scales need it: there a
+// partial path that misorders nodes 1e-320 apart, among distances of
+// 1e-308, is 1e-13 of the total too long, far below what a spanning tree
+// bound resolves there.
+//
+// Searches of ExchangeFrom free nodes or more whose distances mix scales
+// look for such orders (s.Exchange); a test seam, like DominanceAfter.
+extern int32_t ExchangeFrom;
+
+// For the search node at level >= 3 of a search of at most 64 local nodes,
+// its path s.LocalPath[0..level] and the lengths along it
+// s.PrefixLength[0..level], with best the best length so far (finite):
+// whether reversing a stretch that ends just before the node's end, or
+// moving one placed node, makes such an order.
+bool Exchangeable(SearchScratch& s, int32_t level, Extended best, int32_t stride);

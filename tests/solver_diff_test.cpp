@@ -158,6 +158,18 @@ Set MixedScaleRoad(std::mt19937_64& rng, int n) {
   return s;
 }
 
+// Mixed scales on a line: a start and n - 2 free nodes on y = 1e-310, their
+// x drawn from values 1e-400 to 1e-320 apart, and the last node 2.2e-308
+// above. Every free node lies at the same extended distance from the last
+// one, and orders that differ by 1e-325 differ by 1e-17 of the total.
+Set MixedScaleLine(std::mt19937_64& rng, int n) {
+  static const Extended Xs[] = {0, 1e-400L, 2e-330L, 1e-325L, 3e-324L, 4.9e-324L, 3e-322L, 1e-320L};
+  Set s;
+  for (int i = 0; i + 1 < n; ++i) s.push_back({Xs[tiesets::Below(rng, std::size(Xs))], 1e-310L});
+  s.push_back({2e-330L, 2.2250738585072014e-308L});
+  return s;
+}
+
 // A drilling board in decimal units, like the benchmark's: rows of up to 12
 // holes 1/2000 apart, blocks of up to 4 rows whose corners lie on a 1/200
 // raster and overlap their neighbours. Neither step is a binary fraction,
@@ -205,8 +217,10 @@ class SolverDiffTest : public ::testing::Test {
     SolverThreads = 0;
     ParallelLoopMin = 100000;
     DominanceAfter = DefaultDominanceAfter;
+    ExchangeFrom = DefaultExchangeFrom;
   }
   static inline const int64_t DefaultDominanceAfter = DominanceAfter;
+  static inline const int32_t DefaultExchangeFrom = ExchangeFrom;
 
   static void Compare(const Set& s, int32_t k, int32_t threads) {
     Load(s);
@@ -246,6 +260,19 @@ class SolverDiffTest : public ::testing::Test {
     const inar skipping = Route;
     const Extended skippingLength = BestLength;
     DominanceAfter = std::numeric_limits<int64_t>::max();
+    FastSearch(s);
+    ASSERT_EQ(skipping, Route);
+    ASSERT_TRUE(SameBits(skippingLength, BestLength));
+  }
+
+  // The same search skipping partial paths that a reordering of their own
+  // nodes beats, from three free nodes on, and skipping none.
+  static void CompareExchangeSkip(const Set& s) {
+    ExchangeFrom = 3;
+    FastSearch(s);
+    const inar skipping = Route;
+    const Extended skippingLength = BestLength;
+    ExchangeFrom = std::numeric_limits<int32_t>::max();
     FastSearch(s);
     ASSERT_EQ(skipping, Route);
     ASSERT_TRUE(SameBits(skippingLength, BestLength));
@@ -427,6 +454,92 @@ TEST_F(SolverDiffTest, DominanceNeedsTheCrossingTestsOfTheLaterPath) {
     EXPECT_FALSE(visit(c.Earlier));
     EXPECT_EQ(visit(c.Later), c.Dominated);
   }
+}
+
+// The partial path start (3, 1), a (5, 1), b (2, 4), c (5, 5), u (6, 0),
+// with the free nodes f and (0, 4) left and the last node (5, 4). The order
+// start, b, c, a, u of the same nodes is 2.77 shorter, and the only shorter
+// one the search would accept. With f at (4, 4) its edge c -> a closes the
+// way u -> f, which the path leaves open, so it cannot stand in for the
+// path. Nor can it where the best length is so large that a completion's
+// rounding could make up the 2.77.
+TEST_F(SolverDiffTest, ReorderedPartialPathsNeedAShorterOrderThatAcceptsTheSameCompletions) {
+  struct Case {
+    const char* Name;
+    std::pair<Extended, Extended> F;
+    Extended Best;
+    bool Skipped;
+  } cases[] = {{"f at (0, 0): the shorter order accepts every completion", {0, 0}, 100, true},
+               {"f at (4, 4): the shorter order refuses u -> f", {4, 4}, 100, false},
+               {"f at (0, 0), but a best length of 3 2^64", {0, 0}, 3 * 0x1p64L, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load({{3, 1}, {5, 1}, {2, 4}, {5, 5}, {6, 0}, c.F, {0, 4}, {5, 4}});
+    UseExtendedPrecision();
+    const int32_t stride = NodeCount;  // local index = node: 0 the start, 1..6 free, 7 the last
+    SearchScratch s;
+    s.Free = stride - 2;
+    s.Node.resize(stride);
+    s.D.resize(static_cast<size_t>(stride) * stride);
+    for (int32_t a = 0; a < stride; ++a) {
+      s.Node[a] = a;
+      for (int32_t b = 0; b < stride; ++b) s.D[a * stride + b] = Distance(a, b);
+    }
+    const inar fixed = {0};
+    StartMemo(s, fixed, 0, stride);
+    s.LocalPath = {0, 1, 2, 3, 4};
+    s.PrefixLength[0] = 0;
+    for (int32_t level = 1; level <= 4; ++level)
+      s.PrefixLength[level] = Distance(level - 1, level) + s.PrefixLength[level - 1];
+    EXPECT_EQ(Exchangeable(s, 4, c.Best, stride), c.Skipped);
+  }
+}
+
+// The two searches of 18 and 22 free nodes that crawled in draws of the
+// benchmark's mixed-scale family at K = 20 (seed 6: a start and its free
+// nodes on a line, the last node far above) and K = 24 (seed 74), with
+// reordered partial paths skipped and with none skipped.
+TEST_F(SolverDiffTest, MixedScaleSearchesWithAndWithoutReorderedPaths) {
+  constexpr Extended T = 2.2250738585072014e-308L;
+  const Set line = {{4.9e-324L, 1e-310L}, {3e-324L, 1e-310L}, {3e-322L, 1e-310L},   {0, 1e-310L},
+                    {3e-324L, 1e-310L},   {1e-325L, 1e-310L}, {2e-330L, 1e-310L},   {1e-400L, 1e-310L},
+                    {4.9e-324L, 1e-310L}, {0, 1e-310L},       {4.9e-324L, 1e-310L}, {2e-330L, 1e-310L},
+                    {3e-322L, 1e-310L},   {0, 1e-310L},       {2e-330L, 1e-310L},   {3e-324L, 1e-310L},
+                    {2e-330L, 1e-310L},   {3e-324L, 1e-310L}, {3e-324L, 1e-310L},   {2e-330L, T}};
+  const Set plane = {{1e-310L, 0},           {0, 4.9e-324L},     {T, T},
+                     {2e-330L, T},           {T, 1e-400L},       {1e-400L, 1e-310L},
+                     {1e-400L, 1e-400L},     {1e-310L, T},       {1e-320L, 1e-320L},
+                     {T, 1e-320L},           {0, 1e-320L},       {1e-320L, 1e-400L},
+                     {1e-320L, 1e-310L},     {1e-320L, T},       {3e-322L, 3e-322L},
+                     {1e-310L, 3e-322L},     {1e-400L, 3e-322L}, {3e-322L, 0},
+                     {1e-320L, 3e-322L},     {3e-322L, 1e-310L}, {3e-322L, T},
+                     {4.9e-324L, 4.9e-324L}, {4.9e-324L, 0},     {1e-310L, 1e-320L}};
+  for (const Set* s : {&line, &plane}) {
+    SCOPED_TRACE(::testing::Message() << "K=" << s->size());
+    CompareExchangeSkip(*s);
+  }
+}
+
+// Mixed-scale sets small enough for the plain search from a bound, with
+// reordered partial paths skipped from three free nodes on, and whole
+// solves of such sets against the plain solver.
+TEST_F(SolverDiffTest, MixedScalesWithReorderedPathsSkippedAgainstThePlainSearch) {
+  ExchangeFrom = 3;
+  const TieCase searches[] = {
+      {"mixed scale", tiesets::MixedScale, 10}, {"mixed scale", tiesets::MixedScale, 12},
+      {"mixed scale", tiesets::MixedScale, 13}, {"mixed scale", MixedScale, 12},
+      {"mixed-scale line", MixedScaleLine, 10}, {"mixed-scale line", MixedScaleLine, 12},
+      {"mixed-scale road", MixedScaleRoad, 14}};
+  std::mt19937_64 rng(1218);
+  for (const TieCase& c : searches) {
+    SCOPED_TRACE(::testing::Message() << c.Name << " K=" << c.N);
+    CompareSearch(c.Make(rng, c.N));
+  }
+  for (const int32_t k : {6, 8, 10})
+    for (const int n : {20, 40}) {
+      SCOPED_TRACE(::testing::Message() << "whole solve n=" << n << " K=" << k);
+      Compare(tiesets::MixedScale(rng, n), k, 2);
+    }
 }
 
 // Coordinates far below double's range, in its subnormal range, and large
