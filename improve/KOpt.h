@@ -192,6 +192,8 @@ class TKOptSearch {
   // before its closing edge (at least Chain->Gain) goes there: a step of a
   // Lin-Kernighan chain, which removes that closing edge again next.
   TKOptMove* Chain = nullptr;
+  // The tour's edge lengths, when the caller keeps them; else measured.
+  const TTourLengths* Lengths = nullptr;
 
   // gain: the lengths removed so far less those added, t1-t2 included (its
   // length when the search starts from the tour as it is).
@@ -219,11 +221,12 @@ class TKOptSearch {
     return false;
   }
   bool TourEdge(int32_t a, int32_t b) const { return Tour.Next(a) == b || Tour.Prev(a) == b; }
+  double TourDist(int32_t a, int32_t b) const { return Lengths ? Lengths->Of(a, b) : Data.Dist(a, b); }
 
   // i edges removed so far; g: their lengths less those of the i - 1 added.
   bool Level(int i, double g) {
     const int32_t last = T[2 * i - 1];
-    if (i >= 2 && !TourEdge(last, T[0]) && !Added(i, last, T[0])) {
+    if (i >= 2 && Data.MayGain(last, T[0], g, Best.Gain) && !TourEdge(last, T[0]) && !Added(i, last, T[0])) {
       const double gain = g - Data.Dist(last, T[0]);
       if (gain > Best.Gain && KOptFeasible(Tour, T.data(), i)) {
         Best.K = i;
@@ -253,7 +256,7 @@ class TKOptSearch {
         if (Data.Fixed(c, c2) || Removed(i, c, c2)) continue;
         T[2 * i] = c;
         T[2 * i + 1] = c2;
-        if (Level(i + 1, gy + Data.Dist(c, c2))) return true;
+        if (Level(i + 1, gy + TourDist(c, c2))) return true;
       }
     }
     return false;

@@ -46,6 +46,22 @@ struct TImproveData {
   [[gnu::noinline]] double OtherDist(int32_t a, int32_t b) const {
     return MetricDistance(Metric, X[a], Y[a], X[b], Y[b]);
   }
+  // False only when g - Dist(a, b) surely does not exceed floor, so that a
+  // closing edge that cannot pay is passed over without its square root.
+  // Where it answers true the caller computes the length and decides as
+  // before. The test on the squared length leaves a margin of a part in
+  // 10^9 over every rounding of the sums; EUC_2D rounds a length by at
+  // most a half; the other metrics always answer true.
+  bool MayGain(int32_t a, int32_t b, double g, double floor) const {
+    const double reach = g - floor;
+    if (!(reach > 0)) return false;  // lengths are never negative
+    if (Metric != EdgeMetric::Euclidean && Metric != EdgeMetric::Euc2D) return true;
+    const double r = (reach + (Metric == EdgeMetric::Euc2D ? 0.5 : 0)) * (1 + 1e-9) +
+                     1e-9 * (std::fabs(g) + std::fabs(floor));
+    const double dx = X[a] - X[b];
+    const double dy = Y[a] - Y[b];
+    return dx * dx + dy * dy <= r * r;
+  }
   const double* NearDistOf(int32_t id) const { return &NearDist[static_cast<size_t>(id) * NearCount]; }
   bool Fixed(int32_t a, int32_t b) const {
     return HasFixedEdge && ((a == First && b == Last) || (a == Last && b == First));
@@ -143,6 +159,50 @@ class ArrayTour {
 
  private:
   std::vector<int32_t> Tour, Pos;
+};
+
+// The lengths of every node's two tour edges, kept beside the tour by the
+// one place that changes it (the search's 2-opt exchange): the inner loops
+// weigh a tour edge for each candidate they try, and its square root (and
+// a rounded metric's rounding) took about a tenth of a run on fnl4461. An
+// entry is keyed by the neighbour's id, not by Next or Prev, so a reversal
+// leaves every entry but its four ends' as it was.
+class TTourLengths {
+ public:
+  template <class TTour>
+  void Init(const TImproveData& data, const TTour& tour) {
+    Ends.resize(static_cast<size_t>(tour.Size()));
+    for (int32_t id = 0; id < tour.Size(); ++id) {
+      const int32_t prev = tour.Prev(id), next = tour.Next(id);
+      Ends[id] = {{prev, next}, {data.Dist(id, prev), data.Dist(id, next)}};
+    }
+  }
+  // b must be a tour neighbour of a.
+  double Of(int32_t a, int32_t b) const {
+    const TEnds& e = Ends[a];
+    return e.Id[0] == b ? e.Length[0] : e.Length[1];
+  }
+  // The tour edges a-b and c-d became a-c and b-d.
+  void Exchange(const TImproveData& data, int32_t a, int32_t b, int32_t c, int32_t d) {
+    const double ac = data.Dist(a, c), bd = data.Dist(b, d);
+    Replace(a, b, c, ac);
+    Replace(b, a, d, bd);
+    Replace(c, d, a, ac);
+    Replace(d, c, b, bd);
+  }
+
+ private:
+  struct TEnds {
+    int32_t Id[2];
+    double Length[2];
+  };
+  std::vector<TEnds> Ends;
+  void Replace(int32_t at, int32_t old, int32_t now, double length) {
+    TEnds& e = Ends[at];
+    const int slot = e.Id[0] == old ? 0 : 1;
+    e.Id[slot] = now;
+    e.Length[slot] = length;
+  }
 };
 
 // Candidate lists: for every point its `count` nearest other points (fewer
