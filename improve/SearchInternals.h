@@ -6,6 +6,7 @@
 // An open path is held as a cycle closed by one fixed edge from the last
 // node back to the first. No move ever removes that edge, so the two fixed
 // ends stay next to each other on the cycle. A closed tour has no fixed edge.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -141,14 +142,22 @@ class ArrayTour {
       i = f;
       len = n - len;
     }
-    for (int32_t k = len / 2; k > 0; --k) {
-      const int32_t a = Tour[i], b = Tour[j];
-      Tour[i] = b;
-      Pos[b] = i;
-      Tour[j] = a;
-      Pos[a] = j;
-      if (++i == n) i = 0;
-      if (--j < 0) j = n - 1;
+    // In stretches that wrap neither end round the array: without the two
+    // tests a swap the loop is about a third shorter.
+    for (int32_t k = len / 2; k > 0;) {
+      const int32_t run = std::min(k, std::min(n - i, j + 1));
+      int32_t* tour = Tour.data();
+      int32_t* pos = Pos.data();
+      for (int32_t r = 0; r < run; ++r, ++i, --j) {
+        const int32_t a = tour[i], b = tour[j];
+        tour[i] = b;
+        pos[b] = i;
+        tour[j] = a;
+        pos[a] = j;
+      }
+      k -= run;
+      if (i == n) i = 0;
+      if (j < 0) j = n - 1;
     }
   }
   std::vector<int32_t> Order(int32_t start) const {
