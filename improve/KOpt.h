@@ -220,7 +220,8 @@ class TKOptSearch {
       if ((T[2 * j - 1] == a && T[2 * j] == b) || (T[2 * j - 1] == b && T[2 * j] == a)) return true;
     return false;
   }
-  bool TourEdge(int32_t a, int32_t b) const { return Tour.Next(a) == b || Tour.Prev(a) == b; }
+  // Both sides looked at, without a branch between them.
+  bool TourEdge(int32_t a, int32_t b) const { return (Tour.Next(a) == b) | (Tour.Prev(a) == b); }
   double TourDist(int32_t a, int32_t b) const { return Lengths ? Lengths->Of(a, b) : Data.Dist(a, b); }
 
   // i edges removed so far; g: their lengths less those of the i - 1 added.

@@ -188,8 +188,10 @@ class TTourLengths {
   }
   // b must be a tour neighbour of a.
   double Of(int32_t a, int32_t b) const {
+    // An index, not a branch: which side b is on is a coin toss to the
+    // processor, and mispredicting it cost a tenth of the search's misses.
     const TEnds& e = Ends[a];
-    return e.Id[0] == b ? e.Length[0] : e.Length[1];
+    return e.Length[e.Id[0] != b];
   }
   // The tour edges a-b and c-d became a-c and b-d.
   void Exchange(const TImproveData& data, int32_t a, int32_t b, int32_t c, int32_t d) {
