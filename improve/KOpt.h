@@ -201,7 +201,7 @@ class TKOptSearch {
     if (Data.Fixed(t1, t2)) return false;
     T[0] = t1;
     T[1] = t2;
-    return Level(1, gain);
+    return Level<1>(gain);
   }
   bool From(int32_t t1, int32_t t2) { return From(t1, t2, Data.Dist(t1, t2)); }
 
@@ -224,40 +224,46 @@ class TKOptSearch {
   bool TourEdge(int32_t a, int32_t b) const { return (Tour.Next(a) == b) | (Tour.Prev(a) == b); }
   double TourDist(int32_t a, int32_t b) const { return Lengths ? Lengths->Of(a, b) : Data.Dist(a, b); }
 
-  // i edges removed so far; g: their lengths less those of the i - 1 added.
-  bool Level(int i, double g) {
-    const int32_t last = T[2 * i - 1];
-    if (i >= 2 && Data.MayGain(last, T[0], g, Best.Gain) && !TourEdge(last, T[0]) && !Added(i, last, T[0])) {
+  // I edges removed so far; g: their lengths less those of the I - 1 added.
+  // A function for each level: the tests on the level and the loops over
+  // the removed and added edges are then the same at each branch, which
+  // the processor predicts where one function for all levels mispredicted.
+  template <int I>
+  bool Level(double g) {
+    const int32_t last = T[2 * I - 1];
+    if (I >= 2 && Data.MayGain(last, T[0], g, Best.Gain) && !TourEdge(last, T[0]) && !Added(I, last, T[0])) {
       const double gain = g - Data.Dist(last, T[0]);
-      if (gain > Best.Gain && KOptFeasible(Tour, T.data(), i)) {
-        Best.K = i;
+      if (gain > Best.Gain && KOptFeasible(Tour, T.data(), I)) {
+        Best.K = I;
         Best.Gain = gain;
         Best.T = T;
         if (First) return true;
       }
     }
-    if (i == Depth) {
-      if (Chain && g > Chain->Gain && !TourEdge(last, T[0]) && !Added(i, last, T[0]) &&
-          KOptFeasible(Tour, T.data(), i)) {
-        Chain->K = i;
+    if (I == Depth) {
+      if (Chain && g > Chain->Gain && !TourEdge(last, T[0]) && !Added(I, last, T[0]) &&
+          KOptFeasible(Tour, T.data(), I)) {
+        Chain->K = I;
         Chain->Gain = g;
         Chain->T = T;
       }
       return false;
     }
-    const int32_t* near = &Data.Near[static_cast<size_t>(last) * Data.NearCount];
-    const double* nearDist = Data.NearDistOf(last);
-    const int32_t breadth = std::min<int32_t>(Breadth[i - 1], Data.NearCount);
-    for (int32_t m = 0; m < breadth; ++m) {
-      const int32_t c = near[m];
-      const double gy = g - nearDist[m];
-      if (gy <= Data.MinGain) continue;
-      if (TourEdge(last, c) || Added(i, last, c)) continue;
-      for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
-        if (Data.Fixed(c, c2) || Removed(i, c, c2)) continue;
-        T[2 * i] = c;
-        T[2 * i + 1] = c2;
-        if (Level(i + 1, gy + TourDist(c, c2))) return true;
+    if constexpr (I < KOptMaxDepth) {
+      const int32_t* near = &Data.Near[static_cast<size_t>(last) * Data.NearCount];
+      const double* nearDist = Data.NearDistOf(last);
+      const int32_t breadth = std::min<int32_t>(Breadth[I - 1], Data.NearCount);
+      for (int32_t m = 0; m < breadth; ++m) {
+        const int32_t c = near[m];
+        const double gy = g - nearDist[m];
+        if (gy <= Data.MinGain) continue;
+        if (TourEdge(last, c) || Added(I, last, c)) continue;
+        for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
+          if (Data.Fixed(c, c2) || Removed(I, c, c2)) continue;
+          T[2 * I] = c;
+          T[2 * I + 1] = c2;
+          if (Level<I + 1>(gy + TourDist(c, c2))) return true;
+        }
       }
     }
     return false;
