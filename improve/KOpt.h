@@ -37,8 +37,9 @@ struct TKOptLayout {
   std::array<int8_t, 2 * KOptMaxDepth> Partner{};  // slot joined by an added edge
 };
 
-template <class TTour>
-TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
+// k fixed at compile time, so that the loops over the cuts unroll.
+template <int k, class TTour>
+TKOptLayout KOptLayOutOf(const TTour& tour, const int32_t* t) {
   // Each removed edge as u -> v forward; sorted by u's place from the first.
   struct TCut {
     int32_t U, V;
@@ -49,15 +50,27 @@ TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
     const int32_t p = t[2 * i], q = t[2 * i + 1];
     cuts[i] = tour.Next(p) == q ? TCut{p, q, i} : TCut{q, p, i};
   }
-  const int32_t from = cuts[0].U;
-  for (int i = 1; i < k; ++i)
-    for (int j = i; j > 1 && tour.Between(from, cuts[j].U, cuts[j - 1].U); --j)
-      std::swap(cuts[j], cuts[j - 1]);
+  // Each cut's place in the order is the count of cuts before it, all
+  // pairs compared without a branch: an insertion sort mispredicted about
+  // once a call.
+  std::array<int64_t, KOptMaxDepth> at{};
+  const int64_t from = tour.Key(cuts[0].U);
+  constexpr int64_t Wrap = int64_t{1} << 62;
+  for (int i = 0; i < k; ++i) {
+    const int64_t d = tour.Key(cuts[i].U) - from;
+    at[i] = d + (d < 0 ? Wrap : 0);
+  }
+  std::array<int, KOptMaxDepth> byPlace{};
+  for (int i = 0; i < k; ++i) {
+    int place = 0;
+    for (int j = 0; j < k; ++j) place += at[j] < at[i];
+    byPlace[place] = i;
+  }
   TKOptLayout l;
   l.K = k;
   for (int r = 0; r < k; ++r) {
-    const int before = (r + k - 1) % k;  // the segment this cut ends
-    const TCut& c = cuts[r];
+    const int before = r == 0 ? k - 1 : r - 1;  // the segment this cut ends
+    const TCut& c = cuts[byPlace[r]];
     l.SlotNode[2 * r] = c.V;
     l.SlotNode[2 * before + 1] = c.U;
     const bool uFirst = t[2 * c.Index] == c.U;
@@ -70,6 +83,18 @@ TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
     l.Partner[b] = static_cast<int8_t>(a);
   }
   return l;
+}
+
+template <class TTour>
+TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
+  static_assert(KOptMaxDepth == 5, "one case for each depth");
+  switch (k) {
+    case 1: return KOptLayOutOf<1>(tour, t);
+    case 2: return KOptLayOutOf<2>(tour, t);
+    case 3: return KOptLayOutOf<3>(tour, t);
+    case 4: return KOptLayOutOf<4>(tour, t);
+    default: return KOptLayOutOf<5>(tour, t);
+  }
 }
 
 // The new tour as segments in order from segment 0 forward, each as
@@ -85,10 +110,10 @@ inline bool KOptWalk(const TKOptLayout& l, std::array<int8_t, KOptMaxDepth>& ord
   return count == l.K;
 }
 
-template <class TTour>
-bool KOptFeasible(const TTour& tour, const int32_t* t, int k) {
+template <int k, class TTour>
+bool KOptFeasible(const TTour& tour, const int32_t* t) {
   std::array<int8_t, KOptMaxDepth> order{};
-  return KOptWalk(KOptLayOut(tour, t, k), order);
+  return KOptWalk(KOptLayOutOf<k>(tour, t), order);
 }
 
 // Carries out a feasible move as reversals of runs of segments, found by a
@@ -233,7 +258,7 @@ class TKOptSearch {
     const int32_t last = T[2 * I - 1];
     if (I >= 2 && Data.MayGain(last, T[0], g, Best.Gain) && !TourEdge(last, T[0]) && !Added(I, last, T[0])) {
       const double gain = g - Data.Dist(last, T[0]);
-      if (gain > Best.Gain && KOptFeasible(Tour, T.data(), I)) {
+      if (gain > Best.Gain && KOptFeasible<I>(Tour, T.data())) {
         Best.K = I;
         Best.Gain = gain;
         Best.T = T;
@@ -242,7 +267,7 @@ class TKOptSearch {
     }
     if (I == Depth) {
       if (Chain && g > Chain->Gain && !TourEdge(last, T[0]) && !Added(I, last, T[0]) &&
-          KOptFeasible(Tour, T.data(), I)) {
+          KOptFeasible<I>(Tour, T.data())) {
         Chain->K = I;
         Chain->Gain = g;
         Chain->T = T;

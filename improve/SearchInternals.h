@@ -104,6 +104,10 @@ struct TImproveControl {
 //                     directions, across a Reverse, and reads Next and Prev
 //                     again after it.
 //   Order(start)      the ids forward from start.
+//   Key(id)           a number that grows forward along the cycle from a
+//                     place of the tour's own choosing: Between(a, b, c)
+//                     is the order of the keys taken cyclically. Valid
+//                     until the next Reverse.
 // Fixed is not the tour's promise: TImproveData::Fixed names the one edge of
 // an open path that no move may remove, and the search checks it before it
 // picks a move; a tour would reverse across it as readily as anywhere.
@@ -130,6 +134,7 @@ class ArrayTour {
     const int32_t pa = Pos[a], pb = Pos[b], pc = Pos[c];
     return pa <= pc ? pa <= pb && pb <= pc : pb >= pa || pb <= pc;
   }
+  int64_t Key(int32_t id) const { return Pos[id]; }
   void Reverse(int32_t from, int32_t to) {
     const int32_t n = Size();
     int32_t i = Pos[from], j = Pos[to];
