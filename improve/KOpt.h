@@ -235,15 +235,18 @@ class TKOptSearch {
   const TTour& Tour;
   std::array<int32_t, 2 * KOptMaxDepth> T{};
 
+  // Every pair compared, joined without branches: with i known at compile
+  // time the loops unroll, and no early exit is left to mispredict.
   bool Removed(int i, int32_t a, int32_t b) const {
     for (int j = 0; j < i; ++j)
       if ((T[2 * j] == a && T[2 * j + 1] == b) || (T[2 * j] == b && T[2 * j + 1] == a)) return true;
     return false;
   }
   bool Added(int i, int32_t a, int32_t b) const {
+    bool hit = false;
     for (int j = 1; j < i; ++j)
-      if ((T[2 * j - 1] == a && T[2 * j] == b) || (T[2 * j - 1] == b && T[2 * j] == a)) return true;
-    return false;
+      hit |= ((T[2 * j - 1] == a) & (T[2 * j] == b)) | ((T[2 * j - 1] == b) & (T[2 * j] == a));
+    return hit;
   }
   // Both sides looked at, without a branch between them.
   bool TourEdge(int32_t a, int32_t b) const { return (Tour.Next(a) == b) | (Tour.Prev(a) == b); }
@@ -278,11 +281,13 @@ class TKOptSearch {
       const int32_t* near = &Data.Near[static_cast<size_t>(last) * Data.NearCount];
       const double* nearDist = Data.NearDistOf(last);
       const int32_t breadth = std::min<int32_t>(Breadth[I - 1], Data.NearCount);
+      const int32_t lastNext = Tour.Next(last), lastPrev = Tour.Prev(last);
       for (int32_t m = 0; m < breadth; ++m) {
         const int32_t c = near[m];
         const double gy = g - nearDist[m];
-        if (gy <= Data.MinGain) continue;
-        if (TourEdge(last, c) || Added(I, last, c)) continue;
+        // One branch for the three tests: whether c is a tour neighbour of
+        // last is a coin toss.
+        if ((gy <= Data.MinGain) | (c == lastNext) | (c == lastPrev) | Added(I, last, c)) continue;
         for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
           if (Data.Fixed(c, c2) || Removed(I, c, c2)) continue;
           T[2 * I] = c;
