@@ -226,6 +226,7 @@ class TKOptSearch {
     if (Data.Fixed(t1, t2)) return false;
     T[0] = t1;
     T[1] = t2;
+    RemovedKey[0] = EdgeKey(t1, t2);
     return Level<1>(gain);
   }
   bool From(int32_t t1, int32_t t2) { return From(t1, t2, Data.Dist(t1, t2)); }
@@ -235,17 +236,27 @@ class TKOptSearch {
   const TTour& Tour;
   std::array<int32_t, 2 * KOptMaxDepth> T{};
 
-  // Every pair compared, joined without branches: with i known at compile
-  // time the loops unroll, and no early exit is left to mispredict.
+  // The removed and added edges so far as keys, compared all at once
+  // without early exits: with i known at compile time the loops unroll,
+  // and no exit is left to mispredict. RemovedKey[j] is T[2j]-T[2j+1],
+  // AddedKey[j] T[2j-1]-T[2j].
+  std::array<uint64_t, KOptMaxDepth> RemovedKey{}, AddedKey{};
+  static uint64_t EdgeKey(int32_t a, int32_t b) {
+    const uint64_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b);
+    // Ordered by arithmetic: a comparison and a branch would mispredict.
+    const uint64_t swap = (x ^ y) & (0 - static_cast<uint64_t>(x > y));
+    return (x ^ swap) << 32 | (y ^ swap);
+  }
   bool Removed(int i, int32_t a, int32_t b) const {
-    for (int j = 0; j < i; ++j)
-      if ((T[2 * j] == a && T[2 * j + 1] == b) || (T[2 * j] == b && T[2 * j + 1] == a)) return true;
-    return false;
+    const uint64_t key = EdgeKey(a, b);
+    bool hit = false;
+    for (int j = 0; j < i; ++j) hit |= RemovedKey[j] == key;
+    return hit;
   }
   bool Added(int i, int32_t a, int32_t b) const {
+    const uint64_t key = EdgeKey(a, b);
     bool hit = false;
-    for (int j = 1; j < i; ++j)
-      hit |= ((T[2 * j - 1] == a) & (T[2 * j] == b)) | ((T[2 * j - 1] == b) & (T[2 * j] == a));
+    for (int j = 1; j < i; ++j) hit |= AddedKey[j] == key;
     return hit;
   }
   // Both sides looked at, without a branch between them.
@@ -292,6 +303,8 @@ class TKOptSearch {
           if (Data.Fixed(c, c2) || Removed(I, c, c2)) continue;
           T[2 * I] = c;
           T[2 * I + 1] = c2;
+          AddedKey[I] = EdgeKey(last, c);
+          RemovedKey[I] = EdgeKey(c, c2);
           if (Level<I + 1>(gy + TourDist(c, c2))) return true;
         }
       }
