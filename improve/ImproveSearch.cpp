@@ -300,8 +300,7 @@ class TSearch {
     for (int32_t k = 0; k < Data.NearCount; ++k) {
       const int32_t t3 = near2[k];
       const double g1b = g1 - nearDist2[k];
-      if (g1b <= Data.MinGain) continue;
-      if (t3 == t1 || t3 == t2Succ) continue;
+      if ((g1b <= Data.MinGain) | (t3 == t1) | (t3 == t2Succ)) continue;
       TwoOptsFrom<Dir>(t1, t2, t3, g1b, best);
       RunMovesFrom<Dir>(t1, t2, t3, g1b, best);
     }
@@ -324,8 +323,7 @@ class TSearch {
     for (int32_t m = 0; m < breadth; ++m) {
       const int32_t t5 = near4[m];
       const double g2b = g2 - nearDist4[m];
-      if (g2b <= Data.MinGain) continue;
-      if (t5 == t1 || t5 == t3 || t5 == t4Next) continue;
+      if ((g2b <= Data.MinGain) | (t5 == t1) | (t5 == t3) | (t5 == t4Next)) continue;
       const int32_t t6 = InOrder<Dir>(t2, t5, t4) ? Succ<Dir>(t5) : Pred<Dir>(t5);
       if (Data.Fixed(t5, t6)) continue;
       Close(best, MoveKind::TwoOptTwice, g2b + Lengths.Of(t5, t6), t1, t2, t3, t4, t5, t6);

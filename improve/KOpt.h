@@ -48,7 +48,9 @@ TKOptLayout KOptLayOutOf(const TTour& tour, const int32_t* t) {
   std::array<TCut, KOptMaxDepth> cuts{};
   for (int i = 0; i < k; ++i) {
     const int32_t p = t[2 * i], q = t[2 * i + 1];
-    cuts[i] = tour.Next(p) == q ? TCut{p, q, i} : TCut{q, p, i};
+    // u and v by arithmetic: which way the edge runs is a coin toss.
+    const int32_t swap = (p ^ q) & -static_cast<int32_t>(tour.Next(p) != q);
+    cuts[i] = TCut{p ^ swap, q ^ swap, i};
   }
   // Each cut's place in the order is the count of cuts before it, all
   // pairs compared without a branch: an insertion sort mispredicted about
