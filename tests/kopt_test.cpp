@@ -15,6 +15,7 @@
 
 #include "improve/SearchInternals.h"
 #include "improve/KOpt.h"
+#include "improve/TwoLevelList.h"
 
 namespace {
 
@@ -176,6 +177,18 @@ TEST(KOptTest, SearchFindsTheBestSequentialMoveOfTheBruteForce) {
             brute.From(t1, t2);
           }
         EXPECT_NEAR(search.Best.Gain, std::max(brute.Best, 1e-12), 1e-9);
+        // The two-level list, in blocks of three, orders the cuts by its
+        // own keys: the same best gain.
+        TwoLevelList list;
+        list.Init(order, 3);
+        TKOptSearch<TwoLevelList> onList(d, list);
+        onList.Depth = c.Depth;
+        onList.Breadth.fill(c.N);
+        onList.First = false;
+        onList.Best.Gain = 1e-12;
+        for (int32_t t1 = 0; t1 < c.N; ++t1)
+          for (const int32_t t2 : {list.Next(t1), list.Prev(t1)}) onList.From(t1, t2);
+        EXPECT_EQ(onList.Best.Gain, search.Best.Gain);
         if (search.Best.K == 0) continue;
         // Carried out, the move gives the tour less its removed edges plus
         // its added ones, shorter by the gain; the fixed edge stays.
