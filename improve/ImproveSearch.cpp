@@ -270,7 +270,8 @@ class TSearch {
   // A 3-opt move of gain g before its closing edge t6-t1.
   void Close(TMove& best, MoveKind kind, double g, int32_t t1, int32_t t2, int32_t t3, int32_t t4, int32_t t5,
              int32_t t6) const {
-    if (Data.MayGain(t6, t1, g, best.Gain)) Consider(best, kind, g - Data.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+    if (Data.MayGain(t6, t1, g, best.Gain))
+      Consider(best, kind, g - Data.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
   }
 
   // The tour walked the way BestFrom<Dir> walks it: Dir 0 forward, 1 backward.
