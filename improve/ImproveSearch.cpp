@@ -154,6 +154,7 @@ class TSearch {
     std::vector<int32_t> identity(Data.N);
     for (int32_t i = 0; i < Data.N; ++i) identity[i] = i;
     Tour.Init(identity);
+    Lengths.Init(Data, Tour);
     Queue.assign(static_cast<size_t>(Data.N) + 1, 0);
     Queued.assign(Data.N, 0);
     Length = 0;
@@ -182,6 +183,7 @@ class TSearch {
   const TImproveData& Data;
   const TImproveControl& Control;
   TTour Tour;
+  TTourLengths Lengths;
   double Length = 0;
   std::vector<int32_t> Queue;  // ring buffer of N + 1
   std::vector<uint8_t> Queued;
@@ -229,6 +231,7 @@ class TSearch {
       Tour.Reverse(b, c);
     else
       Tour.Reverse(a, d);
+    Lengths.Exchange(Data, a, b, c, d);
     if (Logging) Log.push_back({a, b, c, d});
   }
 
@@ -264,6 +267,13 @@ class TSearch {
     if (gain > best.Gain) best = {kind, gain, {t1, t2, t3, t4, t5, t6}};
   }
 
+  // A 3-opt move of gain g before its closing edge t6-t1.
+  void Close(TMove& best, MoveKind kind, double g, int32_t t1, int32_t t2, int32_t t3, int32_t t4, int32_t t5,
+             int32_t t6) const {
+    if (Data.MayGain(t6, t1, g, best.Gain))
+      Consider(best, kind, g - Data.Dist(t6, t1), t1, t2, t3, t4, t5, t6);
+  }
+
   // The tour walked the way BestFrom<Dir> walks it: Dir 0 forward, 1 backward.
   template <int Dir>
   int32_t Succ(int32_t x) const {
@@ -284,15 +294,14 @@ class TSearch {
   void BestFrom(int32_t t1, TMove& best) const {
     const int32_t t2 = Succ<Dir>(t1);
     if (Data.Fixed(t1, t2)) return;
-    const double g1 = Data.Dist(t1, t2);
+    const double g1 = Lengths.Of(t1, t2);
     const int32_t t2Succ = Succ<Dir>(t2);
     const int32_t* near2 = NearOf(t2);
     const double* nearDist2 = Data.NearDistOf(t2);
     for (int32_t k = 0; k < Data.NearCount; ++k) {
       const int32_t t3 = near2[k];
       const double g1b = g1 - nearDist2[k];
-      if (g1b <= Data.MinGain) continue;
-      if (t3 == t1 || t3 == t2Succ) continue;
+      if ((g1b <= Data.MinGain) | (t3 == t1) | (t3 == t2Succ)) continue;
       TwoOptsFrom<Dir>(t1, t2, t3, g1b, best);
       RunMovesFrom<Dir>(t1, t2, t3, g1b, best);
     }
@@ -305,8 +314,9 @@ class TSearch {
   void TwoOptsFrom(int32_t t1, int32_t t2, int32_t t3, double g1b, TMove& best) const {
     const int32_t t4 = Pred<Dir>(t3);
     if (Data.Fixed(t3, t4)) return;
-    const double g2 = g1b + Data.Dist(t3, t4);
-    Consider(best, MoveKind::TwoOpt, g2 - Data.Dist(t4, t1), t1, t2, t3, t4);
+    const double g2 = g1b + Lengths.Of(t3, t4);
+    if (Data.MayGain(t4, t1, g2, best.Gain))
+      Consider(best, MoveKind::TwoOpt, g2 - Data.Dist(t4, t1), t1, t2, t3, t4);
     const int32_t breadth = std::min(Breadth3, Data.NearCount);
     const int32_t t4Next = Pred<Dir>(t4);  // t4's successor once t2..t4 is turned
     const int32_t* near4 = NearOf(t4);
@@ -314,12 +324,10 @@ class TSearch {
     for (int32_t m = 0; m < breadth; ++m) {
       const int32_t t5 = near4[m];
       const double g2b = g2 - nearDist4[m];
-      if (g2b <= Data.MinGain) continue;
-      if (t5 == t1 || t5 == t3 || t5 == t4Next) continue;
+      if ((g2b <= Data.MinGain) | (t5 == t1) | (t5 == t3) | (t5 == t4Next)) continue;
       const int32_t t6 = InOrder<Dir>(t2, t5, t4) ? Succ<Dir>(t5) : Pred<Dir>(t5);
       if (Data.Fixed(t5, t6)) continue;
-      Consider(best, MoveKind::TwoOptTwice, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4, t5,
-               t6);
+      Close(best, MoveKind::TwoOptTwice, g2b + Lengths.Of(t5, t6), t1, t2, t3, t4, t5, t6);
     }
   }
 
@@ -329,7 +337,7 @@ class TSearch {
   void RunMovesFrom(int32_t t1, int32_t t2, int32_t t3, double g1b, TMove& best) const {
     const int32_t t4 = Succ<Dir>(t3);
     if (Data.Fixed(t3, t4)) return;
-    const double g2 = g1b + Data.Dist(t3, t4);
+    const double g2 = g1b + Lengths.Of(t3, t4);
     const int32_t breadth = std::min(Breadth3, Data.NearCount);
     const int32_t* near4 = NearOf(t4);
     const double* nearDist4 = Data.NearDistOf(t4);
@@ -341,14 +349,12 @@ class TSearch {
       if (t5 != t3) {
         const int32_t t6 = Succ<Dir>(t5);
         if (!Data.Fixed(t5, t6))
-          Consider(best, MoveKind::SwapRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4, t5,
-                   t6);
+          Close(best, MoveKind::SwapRuns, g2b + Lengths.Of(t5, t6), t1, t2, t3, t4, t5, t6);
       }
       if (t5 != t2) {
         const int32_t t6 = Pred<Dir>(t5);
         if (!Data.Fixed(t5, t6))
-          Consider(best, MoveKind::TurnRuns, g2b + Data.Dist(t5, t6) - Data.Dist(t6, t1), t1, t2, t3, t4, t5,
-                   t6);
+          Close(best, MoveKind::TurnRuns, g2b + Lengths.Of(t5, t6), t1, t2, t3, t4, t5, t6);
       }
     }
   }
@@ -386,10 +392,11 @@ class TSearch {
     if (Logging ? !KickChains : !Control.FirstChains) return false;
     TKOptSearch<TTour> search(Data, Tour);
     search.Breadth = ChainBreadth;
+    search.Lengths = &Lengths;
     TKOptMove step;
     for (const int32_t firstT2 : {Tour.Next(t1), Tour.Prev(t1)}) {
       int32_t t2 = firstT2;
-      double gain = Data.Dist(t1, t2);
+      double gain = Lengths.Of(t1, t2);
       ChainMoves.clear();
       for (int32_t s = 0; s < ChainSteps; ++s) {
         search.Best = TKOptMove{};

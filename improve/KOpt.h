@@ -37,8 +37,9 @@ struct TKOptLayout {
   std::array<int8_t, 2 * KOptMaxDepth> Partner{};  // slot joined by an added edge
 };
 
-template <class TTour>
-TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
+// k fixed at compile time, so that the loops over the cuts unroll.
+template <int k, class TTour>
+TKOptLayout KOptLayOutOf(const TTour& tour, const int32_t* t) {
   // Each removed edge as u -> v forward; sorted by u's place from the first.
   struct TCut {
     int32_t U, V;
@@ -47,17 +48,31 @@ TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
   std::array<TCut, KOptMaxDepth> cuts{};
   for (int i = 0; i < k; ++i) {
     const int32_t p = t[2 * i], q = t[2 * i + 1];
-    cuts[i] = tour.Next(p) == q ? TCut{p, q, i} : TCut{q, p, i};
+    // u and v by arithmetic: which way the edge runs is a coin toss.
+    const int32_t swap = (p ^ q) & -static_cast<int32_t>(tour.Next(p) != q);
+    cuts[i] = TCut{p ^ swap, q ^ swap, i};
   }
-  const int32_t from = cuts[0].U;
-  for (int i = 1; i < k; ++i)
-    for (int j = i; j > 1 && tour.Between(from, cuts[j].U, cuts[j - 1].U); --j)
-      std::swap(cuts[j], cuts[j - 1]);
+  // Each cut's place in the order is the count of cuts before it, all
+  // pairs compared without a branch: an insertion sort mispredicted about
+  // once a call.
+  std::array<int64_t, KOptMaxDepth> at{};
+  const int64_t from = tour.Key(cuts[0].U);
+  constexpr int64_t Wrap = int64_t{1} << 62;
+  for (int i = 0; i < k; ++i) {
+    const int64_t d = tour.Key(cuts[i].U) - from;
+    at[i] = d + (d < 0 ? Wrap : 0);
+  }
+  std::array<int, KOptMaxDepth> byPlace{};
+  for (int i = 0; i < k; ++i) {
+    int place = 0;
+    for (int j = 0; j < k; ++j) place += at[j] < at[i];
+    byPlace[place] = i;
+  }
   TKOptLayout l;
   l.K = k;
   for (int r = 0; r < k; ++r) {
-    const int before = (r + k - 1) % k;  // the segment this cut ends
-    const TCut& c = cuts[r];
+    const int before = r == 0 ? k - 1 : r - 1;  // the segment this cut ends
+    const TCut& c = cuts[byPlace[r]];
     l.SlotNode[2 * r] = c.V;
     l.SlotNode[2 * before + 1] = c.U;
     const bool uFirst = t[2 * c.Index] == c.U;
@@ -70,6 +85,18 @@ TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
     l.Partner[b] = static_cast<int8_t>(a);
   }
   return l;
+}
+
+template <class TTour>
+TKOptLayout KOptLayOut(const TTour& tour, const int32_t* t, int k) {
+  static_assert(KOptMaxDepth == 5, "one case for each depth");
+  switch (k) {
+    case 1: return KOptLayOutOf<1>(tour, t);
+    case 2: return KOptLayOutOf<2>(tour, t);
+    case 3: return KOptLayOutOf<3>(tour, t);
+    case 4: return KOptLayOutOf<4>(tour, t);
+    default: return KOptLayOutOf<5>(tour, t);
+  }
 }
 
 // The new tour as segments in order from segment 0 forward, each as
@@ -85,10 +112,10 @@ inline bool KOptWalk(const TKOptLayout& l, std::array<int8_t, KOptMaxDepth>& ord
   return count == l.K;
 }
 
-template <class TTour>
-bool KOptFeasible(const TTour& tour, const int32_t* t, int k) {
+template <int k, class TTour>
+bool KOptFeasible(const TTour& tour, const int32_t* t) {
   std::array<int8_t, KOptMaxDepth> order{};
-  return KOptWalk(KOptLayOut(tour, t, k), order);
+  return KOptWalk(KOptLayOutOf<k>(tour, t), order);
 }
 
 // Carries out a feasible move as reversals of runs of segments, found by a
@@ -192,6 +219,8 @@ class TKOptSearch {
   // before its closing edge (at least Chain->Gain) goes there: a step of a
   // Lin-Kernighan chain, which removes that closing edge again next.
   TKOptMove* Chain = nullptr;
+  // The tour's edge lengths, when the caller keeps them; else measured.
+  const TTourLengths* Lengths = nullptr;
 
   // gain: the lengths removed so far less those added, t1-t2 included (its
   // length when the search starts from the tour as it is).
@@ -199,7 +228,8 @@ class TKOptSearch {
     if (Data.Fixed(t1, t2)) return false;
     T[0] = t1;
     T[1] = t2;
-    return Level(1, gain);
+    RemovedKey[0] = EdgeKey(t1, t2);
+    return Level<1>(gain);
   }
   bool From(int32_t t1, int32_t t2) { return From(t1, t2, Data.Dist(t1, t2)); }
 
@@ -208,52 +238,77 @@ class TKOptSearch {
   const TTour& Tour;
   std::array<int32_t, 2 * KOptMaxDepth> T{};
 
+  // The removed and added edges so far as keys, compared all at once
+  // without early exits: with i known at compile time the loops unroll,
+  // and no exit is left to mispredict. RemovedKey[j] is T[2j]-T[2j+1],
+  // AddedKey[j] T[2j-1]-T[2j].
+  std::array<uint64_t, KOptMaxDepth> RemovedKey{}, AddedKey{};
+  static uint64_t EdgeKey(int32_t a, int32_t b) {
+    const uint64_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b);
+    // Ordered by arithmetic: a comparison and a branch would mispredict.
+    const uint64_t swap = (x ^ y) & (0 - static_cast<uint64_t>(x > y));
+    return (x ^ swap) << 32 | (y ^ swap);
+  }
   bool Removed(int i, int32_t a, int32_t b) const {
-    for (int j = 0; j < i; ++j)
-      if ((T[2 * j] == a && T[2 * j + 1] == b) || (T[2 * j] == b && T[2 * j + 1] == a)) return true;
-    return false;
+    const uint64_t key = EdgeKey(a, b);
+    bool hit = false;
+    for (int j = 0; j < i; ++j) hit |= RemovedKey[j] == key;
+    return hit;
   }
   bool Added(int i, int32_t a, int32_t b) const {
-    for (int j = 1; j < i; ++j)
-      if ((T[2 * j - 1] == a && T[2 * j] == b) || (T[2 * j - 1] == b && T[2 * j] == a)) return true;
-    return false;
+    const uint64_t key = EdgeKey(a, b);
+    bool hit = false;
+    for (int j = 1; j < i; ++j) hit |= AddedKey[j] == key;
+    return hit;
   }
-  bool TourEdge(int32_t a, int32_t b) const { return Tour.Next(a) == b || Tour.Prev(a) == b; }
+  // Both sides looked at, without a branch between them.
+  bool TourEdge(int32_t a, int32_t b) const { return (Tour.Next(a) == b) | (Tour.Prev(a) == b); }
+  double TourDist(int32_t a, int32_t b) const { return Lengths ? Lengths->Of(a, b) : Data.Dist(a, b); }
 
-  // i edges removed so far; g: their lengths less those of the i - 1 added.
-  bool Level(int i, double g) {
-    const int32_t last = T[2 * i - 1];
-    if (i >= 2 && !TourEdge(last, T[0]) && !Added(i, last, T[0])) {
+  // I edges removed so far; g: their lengths less those of the I - 1 added.
+  // A function for each level: the tests on the level and the loops over
+  // the removed and added edges are then the same at each branch, which
+  // the processor predicts where one function for all levels mispredicted.
+  template <int I>
+  bool Level(double g) {
+    const int32_t last = T[2 * I - 1];
+    if (I >= 2 && Data.MayGain(last, T[0], g, Best.Gain) && !TourEdge(last, T[0]) && !Added(I, last, T[0])) {
       const double gain = g - Data.Dist(last, T[0]);
-      if (gain > Best.Gain && KOptFeasible(Tour, T.data(), i)) {
-        Best.K = i;
+      if (gain > Best.Gain && KOptFeasible<I>(Tour, T.data())) {
+        Best.K = I;
         Best.Gain = gain;
         Best.T = T;
         if (First) return true;
       }
     }
-    if (i == Depth) {
-      if (Chain && g > Chain->Gain && !TourEdge(last, T[0]) && !Added(i, last, T[0]) &&
-          KOptFeasible(Tour, T.data(), i)) {
-        Chain->K = i;
+    if (I == Depth) {
+      if (Chain && g > Chain->Gain && !TourEdge(last, T[0]) && !Added(I, last, T[0]) &&
+          KOptFeasible<I>(Tour, T.data())) {
+        Chain->K = I;
         Chain->Gain = g;
         Chain->T = T;
       }
       return false;
     }
-    const int32_t* near = &Data.Near[static_cast<size_t>(last) * Data.NearCount];
-    const double* nearDist = Data.NearDistOf(last);
-    const int32_t breadth = std::min<int32_t>(Breadth[i - 1], Data.NearCount);
-    for (int32_t m = 0; m < breadth; ++m) {
-      const int32_t c = near[m];
-      const double gy = g - nearDist[m];
-      if (gy <= Data.MinGain) continue;
-      if (TourEdge(last, c) || Added(i, last, c)) continue;
-      for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
-        if (Data.Fixed(c, c2) || Removed(i, c, c2)) continue;
-        T[2 * i] = c;
-        T[2 * i + 1] = c2;
-        if (Level(i + 1, gy + Data.Dist(c, c2))) return true;
+    if constexpr (I < KOptMaxDepth) {
+      const int32_t* near = &Data.Near[static_cast<size_t>(last) * Data.NearCount];
+      const double* nearDist = Data.NearDistOf(last);
+      const int32_t breadth = std::min<int32_t>(Breadth[I - 1], Data.NearCount);
+      const int32_t lastNext = Tour.Next(last), lastPrev = Tour.Prev(last);
+      for (int32_t m = 0; m < breadth; ++m) {
+        const int32_t c = near[m];
+        const double gy = g - nearDist[m];
+        // One branch for the three tests: whether c is a tour neighbour of
+        // last is a coin toss.
+        if ((gy <= Data.MinGain) | (c == lastNext) | (c == lastPrev) | Added(I, last, c)) continue;
+        for (const int32_t c2 : {Tour.Next(c), Tour.Prev(c)}) {
+          if (Data.Fixed(c, c2) || Removed(I, c, c2)) continue;
+          T[2 * I] = c;
+          T[2 * I + 1] = c2;
+          AddedKey[I] = EdgeKey(last, c);
+          RemovedKey[I] = EdgeKey(c, c2);
+          if (Level<I + 1>(gy + TourDist(c, c2))) return true;
+        }
       }
     }
     return false;

@@ -6,6 +6,7 @@
 // An open path is held as a cycle closed by one fixed edge from the last
 // node back to the first. No move ever removes that edge, so the two fixed
 // ends stay next to each other on the cycle. A closed tour has no fixed edge.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +46,22 @@ struct TImproveData {
   }
   [[gnu::noinline]] double OtherDist(int32_t a, int32_t b) const {
     return MetricDistance(Metric, X[a], Y[a], X[b], Y[b]);
+  }
+  // False only when g - Dist(a, b) surely does not exceed floor, so that a
+  // closing edge that cannot pay is passed over without its square root.
+  // Where it answers true the caller computes the length and decides as
+  // before. The test on the squared length leaves a margin of a part in
+  // 10^9 over every rounding of the sums; EUC_2D rounds a length by at
+  // most a half; the other metrics always answer true.
+  bool MayGain(int32_t a, int32_t b, double g, double floor) const {
+    const double reach = g - floor;
+    if (!(reach > 0)) return false;  // lengths are never negative
+    if (Metric != EdgeMetric::Euclidean && Metric != EdgeMetric::Euc2D) return true;
+    const double r = (reach + (Metric == EdgeMetric::Euc2D ? 0.5 : 0)) * (1 + 1e-9) +
+                     1e-9 * (std::fabs(g) + std::fabs(floor));
+    const double dx = X[a] - X[b];
+    const double dy = Y[a] - Y[b];
+    return dx * dx + dy * dy <= r * r;
   }
   const double* NearDistOf(int32_t id) const { return &NearDist[static_cast<size_t>(id) * NearCount]; }
   bool Fixed(int32_t a, int32_t b) const {
@@ -87,6 +104,10 @@ struct TImproveControl {
 //                     directions, across a Reverse, and reads Next and Prev
 //                     again after it.
 //   Order(start)      the ids forward from start.
+//   Key(id)           a number that grows forward along the cycle from a
+//                     place of the tour's own choosing: Between(a, b, c)
+//                     is the order of the keys taken cyclically. Valid
+//                     until the next Reverse.
 // Fixed is not the tour's promise: TImproveData::Fixed names the one edge of
 // an open path that no move may remove, and the search checks it before it
 // picks a move; a tour would reverse across it as readily as anywhere.
@@ -113,6 +134,7 @@ class ArrayTour {
     const int32_t pa = Pos[a], pb = Pos[b], pc = Pos[c];
     return pa <= pc ? pa <= pb && pb <= pc : pb >= pa || pb <= pc;
   }
+  int64_t Key(int32_t id) const { return Pos[id]; }
   void Reverse(int32_t from, int32_t to) {
     const int32_t n = Size();
     int32_t i = Pos[from], j = Pos[to];
@@ -125,14 +147,22 @@ class ArrayTour {
       i = f;
       len = n - len;
     }
-    for (int32_t k = len / 2; k > 0; --k) {
-      const int32_t a = Tour[i], b = Tour[j];
-      Tour[i] = b;
-      Pos[b] = i;
-      Tour[j] = a;
-      Pos[a] = j;
-      if (++i == n) i = 0;
-      if (--j < 0) j = n - 1;
+    // In stretches that wrap neither end round the array: without the two
+    // tests a swap the loop is about a third shorter.
+    for (int32_t k = len / 2; k > 0;) {
+      const int32_t run = std::min(k, std::min(n - i, j + 1));
+      int32_t* tour = Tour.data();
+      int32_t* pos = Pos.data();
+      for (int32_t r = 0; r < run; ++r, ++i, --j) {
+        const int32_t a = tour[i], b = tour[j];
+        tour[i] = b;
+        pos[b] = i;
+        tour[j] = a;
+        pos[a] = j;
+      }
+      k -= run;
+      if (i == n) i = 0;
+      if (j < 0) j = n - 1;
     }
   }
   std::vector<int32_t> Order(int32_t start) const {
@@ -143,6 +173,52 @@ class ArrayTour {
 
  private:
   std::vector<int32_t> Tour, Pos;
+};
+
+// The lengths of every node's two tour edges, kept beside the tour by the
+// one place that changes it (the search's 2-opt exchange): the inner loops
+// weigh a tour edge for each candidate they try, and its square root (and
+// a rounded metric's rounding) took about a tenth of a run on fnl4461. An
+// entry is keyed by the neighbour's id, not by Next or Prev, so a reversal
+// leaves every entry but its four ends' as it was.
+class TTourLengths {
+ public:
+  template <class TTour>
+  void Init(const TImproveData& data, const TTour& tour) {
+    Ends.resize(static_cast<size_t>(tour.Size()));
+    for (int32_t id = 0; id < tour.Size(); ++id) {
+      const int32_t prev = tour.Prev(id), next = tour.Next(id);
+      Ends[id] = {{prev, next}, {data.Dist(id, prev), data.Dist(id, next)}};
+    }
+  }
+  // b must be a tour neighbour of a.
+  double Of(int32_t a, int32_t b) const {
+    // An index, not a branch: which side b is on is a coin toss to the
+    // processor, and mispredicting it cost a tenth of the search's misses.
+    const TEnds& e = Ends[a];
+    return e.Length[e.Id[0] != b];
+  }
+  // The tour edges a-b and c-d became a-c and b-d.
+  void Exchange(const TImproveData& data, int32_t a, int32_t b, int32_t c, int32_t d) {
+    const double ac = data.Dist(a, c), bd = data.Dist(b, d);
+    Replace(a, b, c, ac);
+    Replace(b, a, d, bd);
+    Replace(c, d, a, ac);
+    Replace(d, c, b, bd);
+  }
+
+ private:
+  struct TEnds {
+    int32_t Id[2];
+    double Length[2];
+  };
+  std::vector<TEnds> Ends;
+  void Replace(int32_t at, int32_t old, int32_t now, double length) {
+    TEnds& e = Ends[at];
+    const int slot = e.Id[0] == old ? 0 : 1;
+    e.Id[slot] = now;
+    e.Length[slot] = length;
+  }
 };
 
 // Candidate lists: for every point its `count` nearest other points (fewer

@@ -34,6 +34,7 @@ class TwoLevelList {
   }
   void Reverse(int32_t from, int32_t to);
   std::vector<int32_t> Order(int32_t start) const;
+  int64_t Key(int32_t id) const { return (int64_t{Blocks[BlockOf[id]].Rank} << 32) + Place(id); }
   // Every block within its size bounds, ranks and indices consistent (tests).
   bool Consistent() const;
 
@@ -62,7 +63,6 @@ class TwoLevelList {
     const Block& s = Blocks[BlockOf[id]];
     return s.Reversed ? static_cast<int32_t>(s.Items.size()) - 1 - Idx[id] : Idx[id];
   }
-  int64_t Key(int32_t id) const { return (int64_t{Blocks[BlockOf[id]].Rank} << 32) + Place(id); }
 
   int32_t NewBlock();
   void Rerank(int32_t fromRank);

@@ -15,6 +15,7 @@
 
 #include "improve/SearchInternals.h"
 #include "improve/KOpt.h"
+#include "improve/TwoLevelList.h"
 
 namespace {
 
@@ -176,6 +177,18 @@ TEST(KOptTest, SearchFindsTheBestSequentialMoveOfTheBruteForce) {
             brute.From(t1, t2);
           }
         EXPECT_NEAR(search.Best.Gain, std::max(brute.Best, 1e-12), 1e-9);
+        // The two-level list, in blocks of three, orders the cuts by its
+        // own keys: the same best gain.
+        TwoLevelList list;
+        list.Init(order, 3);
+        TKOptSearch<TwoLevelList> onList(d, list);
+        onList.Depth = c.Depth;
+        onList.Breadth.fill(c.N);
+        onList.First = false;
+        onList.Best.Gain = 1e-12;
+        for (int32_t t1 = 0; t1 < c.N; ++t1)
+          for (const int32_t t2 : {list.Next(t1), list.Prev(t1)}) onList.From(t1, t2);
+        EXPECT_EQ(onList.Best.Gain, search.Best.Gain);
         if (search.Best.K == 0) continue;
         // Carried out, the move gives the tour less its removed edges plus
         // its added ones, shorter by the gain; the fixed edge stays.
@@ -195,6 +208,68 @@ TEST(KOptTest, SearchFindsTheBestSequentialMoveOfTheBruteForce) {
           EXPECT_TRUE(EdgesOf(after).count(Edge(0, c.N - 1)));
         }
       }
+}
+
+// The tour's edge lengths kept beside it stay those of its edges through
+// 2-opt exchanges of every span, the one-node runs (b == c) and the
+// exchanges that wrap round the array included.
+TEST(KOptTest, TourLengthsFollowTheExchanges) {
+  for (const int32_t n : {5, 9, 40}) {
+    SCOPED_TRACE(std::to_string(n) + " nodes");
+    const TImproveData d = SmallSet(n, 7 * n, true);
+    ArrayTour t;
+    t.Init(RandomCycle(n, n));
+    TTourLengths lengths;
+    lengths.Init(d, t);
+    uint64_t s = 99;
+    auto below = [&s](int32_t bound) {
+      s = s * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<int32_t>((s >> 33) % static_cast<uint64_t>(bound));
+    };
+    for (int step = 0; step < 200; ++step) {
+      // Edges a-b and c-d, b after a and d after c, become a-c and b-d.
+      const int32_t a = below(n), b = t.Next(a);
+      int32_t c = b;
+      for (int32_t k = below(n - 2); k > 0; --k) c = t.Next(c);
+      const int32_t dd = t.Next(c);
+      t.Reverse(b, c);
+      lengths.Exchange(d, a, b, c, dd);
+      for (int32_t id = 0; id < n; ++id) {
+        ASSERT_EQ(lengths.Of(id, t.Next(id)), d.Dist(id, t.Next(id))) << "step " << step << " id " << id;
+        ASSERT_EQ(lengths.Of(id, t.Prev(id)), d.Dist(id, t.Prev(id))) << "step " << step << " id " << id;
+      }
+    }
+  }
+}
+
+// MayGain may pass over a closing edge only when it cannot pay: for
+// gains just above, at and just below the length (by a rounding, by an
+// EUC_2D half), it is true whenever g - Dist exceeds the floor, and false
+// well short of it.
+TEST(KOptTest, MayGainNeverPassesOverAPayingEdge) {
+  for (const EdgeMetric metric : {EdgeMetric::Euclidean, EdgeMetric::Euc2D}) {
+    TImproveData d = SmallSet(30, 5, true);
+    d.Metric = metric;
+    if (metric == EdgeMetric::Euc2D)
+      for (int32_t i = 0; i < d.N; ++i) {
+        d.X[i] = std::floor(d.X[i] * 1e6);
+        d.Y[i] = std::floor(d.Y[i] * 1e6);
+      }
+    for (int32_t a = 0; a < d.N; ++a)
+      for (int32_t b = 0; b < d.N; ++b) {
+        const double length = d.Dist(a, b);
+        for (const double floor : {0.0, 0.5, 3.0, 1e5})
+          for (const double off : {-0.5, -1e-9, 0.0, 1e-12, 1e-9, 0.25, 0.5, 1.0}) {
+            const double g = floor + length + off * std::max(1.0, length);
+            if (g - length > floor) {
+              EXPECT_TRUE(d.MayGain(a, b, g, floor)) << a << " " << b << " " << floor << " " << off;
+            }
+          }
+        if (length > (metric == EdgeMetric::Euc2D ? 4 : 1e-3)) {
+          EXPECT_FALSE(d.MayGain(a, b, 1 + length / 2, 1));
+        }
+      }
+  }
 }
 
 }  // namespace
