@@ -74,8 +74,8 @@ constexpr int32_t FirstRegionRound = 1;
 constexpr double ClosingShare = 0.1;
 
 struct TStretch {
-  int64_t Start = 0;  // route position of the first node (a closed tour wraps)
-  int32_t Edges = 0;  // nodes - 1
+  int64_t Start = 0;    // route position of the first node (a closed tour wraps)
+  int32_t Edges = 0;    // nodes - 1
   int32_t Region = -1;  // >= 0: instead a region of a cut by region (TRegions)
   uint64_t Seed = 0;
   int64_t Kicks = -1;
@@ -143,8 +143,8 @@ struct TRound {
 // Region j of a cut by region: its runs of the route, linked, searched as
 // one path (ImprovePathWithLinks); its positions' neighbours go to the
 // adjacency. The route itself is only read.
-ImproveOutcome ImproveRegion(TRound& round, int32_t j, const ImproveOptions& o, bool measure, Extended& before,
-                             Extended& after) {
+ImproveOutcome ImproveRegion(TRound& round, int32_t j, const ImproveOptions& o, bool measure,
+                             Extended& before, Extended& after) {
   const std::vector<int32_t>& route = *round.Route;
   TRegions& r = *round.Regions;
   const bool closed = round.Options->Closed;
@@ -413,7 +413,8 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     if (byRegion) {
       std::vector<int32_t>().swap(regions.Positions);  // room for the joins
       JoinCycles(regions, route, options.Closed, options.Metric);
-      if (!FollowAdjacency(regions, route, options.Closed)) throw std::logic_error("the regions broke the route");
+      if (!FollowAdjacency(regions, route, options.Closed))
+        throw std::logic_error("the regions broke the route");
     }
     length += round.Change;
     sharesDone += roundShares;

@@ -104,14 +104,15 @@ void BuildCandidates(TImproveData& data, const ImproveOptions& options, int32_t 
   }
   const TAlphaGraph g = NeighbourGraph(data, AlphaPool, threads);
   data.NearCount = AlphaCount;
-  data.Near = AlphaCandidates(g, EdgeAlphas(g, AscentPenaltiesInParts(g, AscentSteps, AscentInPartsFrom, threads)),
-                              AlphaCount);
+  data.Near = AlphaCandidates(
+      g, EdgeAlphas(g, AscentPenaltiesInParts(g, AscentSteps, AscentInPartsFrom, threads)), AlphaCount);
 }
 }  // namespace
 
 namespace {
 // Both entries below; linked as ImprovePathWithLinks takes it, or null.
-ImproveOutcome Improve(std::vector<int32_t>& route, const ImproveOptions& options, const std::vector<uint8_t>* linked) {
+ImproveOutcome Improve(std::vector<int32_t>& route, const ImproveOptions& options,
+                       const std::vector<uint8_t>* linked) {
   if (options.Stop && options.Stop->load(std::memory_order_relaxed)) return ImproveOutcome::Stopped;
   // An open path of three has one order; a closed tour of three, too.
   if (route.size() < 4) return ImproveOutcome::Finished;

@@ -13,7 +13,6 @@
 // several threads may improve disjoint paths at once.
 ImproveOutcome ImprovePath(std::vector<int32_t>& path, const ImproveOptions& options);
 
-
 // ImprovePath on one thread with more fixed edges: linked[i] set keeps the
 // edge path[i]-path[i+1], besides the fixed edge from path.back() to
 // path.front() that every open path has (options.Closed is not read). A

@@ -30,7 +30,8 @@ TRegions CutByRegion(const std::vector<int32_t>& route, bool closed, int32_t cou
   const int32_t cells = std::max<int32_t>(1, (count + strips - 1) / strips);
   auto byCoordinate = [&route](bool y) {
     return [&route, y](int32_t a, int32_t b) {
-      const Extended ca = y ? Nodes[route[a]].Y : Nodes[route[a]].X, cb = y ? Nodes[route[b]].Y : Nodes[route[b]].X;
+      const Extended ca = y ? Nodes[route[a]].Y : Nodes[route[a]].X,
+                     cb = y ? Nodes[route[b]].Y : Nodes[route[b]].X;
       return ca < cb || (ca == cb && a < b);
     };
   };
@@ -83,7 +84,8 @@ void JoinCycles(TRegions& r, const std::vector<int32_t>& route, bool closed, Edg
   const int32_t n = static_cast<int32_t>(route.size());
   std::vector<int32_t>& adj = r.Adjacent;
   auto slot = [&adj](int32_t p, int32_t to) -> int32_t& {
-    return adj[2 * static_cast<size_t>(p)] == to ? adj[2 * static_cast<size_t>(p)] : adj[2 * static_cast<size_t>(p) + 1];
+    return adj[2 * static_cast<size_t>(p)] == to ? adj[2 * static_cast<size_t>(p)]
+                                                 : adj[2 * static_cast<size_t>(p) + 1];
   };
   if (!closed) {
     slot(0, -1) = n - 1;
@@ -97,7 +99,8 @@ void JoinCycles(TRegions& r, const std::vector<int32_t>& route, bool closed, Edg
     for (int32_t at = p, prev = adj[2 * static_cast<size_t>(p) + 1]; label[at] < 0;) {
       label[at] = id;
       ++sizes[id];
-      const int32_t a = adj[2 * static_cast<size_t>(at)], next = a != prev ? a : adj[2 * static_cast<size_t>(at) + 1];
+      const int32_t a = adj[2 * static_cast<size_t>(at)],
+                    next = a != prev ? a : adj[2 * static_cast<size_t>(at) + 1];
       prev = at;
       at = next;
     }
@@ -115,19 +118,19 @@ void JoinCycles(TRegions& r, const std::vector<int32_t>& route, bool closed, Edg
     const int32_t side = std::max<int32_t>(1, static_cast<int32_t>(std::sqrt(n / 2.0)));
     const double w = std::max(maxX - minX, 1e-300), h = std::max(maxY - minY, 1e-300);
     // Coordinates beyond a double's range, or not finite, go to a corner.
-    auto cell = [side](double at) {
-      return at > 0 ? at < side ? static_cast<int32_t>(at) : side - 1 : 0;
-    };
+    auto cell = [side](double at) { return at > 0 ? at < side ? static_cast<int32_t>(at) : side - 1 : 0; };
     auto cellOf = [&](int32_t p, int32_t& cx, int32_t& cy) {
       cx = cell((x(p) - minX) / w * side);
       cy = cell((y(p) - minY) / h * side);
     };
     std::vector<int32_t> cellStart(static_cast<size_t>(side) * side + 1, 0), inCell(n);
-    for (int32_t p = 0, cx, cy; p < n; ++p) cellOf(p, cx, cy), ++cellStart[static_cast<size_t>(cy) * side + cx + 1];
+    for (int32_t p = 0, cx, cy; p < n; ++p)
+      cellOf(p, cx, cy), ++cellStart[static_cast<size_t>(cy) * side + cx + 1];
     for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
     {
       std::vector<int32_t> fill(cellStart.begin(), cellStart.end() - 1);
-      for (int32_t p = 0, cx, cy; p < n; ++p) cellOf(p, cx, cy), inCell[fill[static_cast<size_t>(cy) * side + cx]++] = p;
+      for (int32_t p = 0, cx, cy; p < n; ++p)
+        cellOf(p, cx, cy), inCell[fill[static_cast<size_t>(cy) * side + cx]++] = p;
     }
     std::vector<int32_t> members(n), memberStart(cycles + 1, 0);
     for (int32_t p = 0; p < n; ++p) ++memberStart[label[p] + 1];
@@ -144,8 +147,11 @@ void JoinCycles(TRegions& r, const std::vector<int32_t>& route, bool closed, Edg
     };
     std::vector<int32_t> bySize(cycles);
     for (int32_t c = 0; c < cycles; ++c) bySize[c] = c;
-    std::stable_sort(bySize.begin(), bySize.end(), [&sizes](int32_t a, int32_t b) { return sizes[a] < sizes[b]; });
-    auto fixedEdge = [&](int32_t a, int32_t b) { return !closed && ((a == 0 && b == n - 1) || (a == n - 1 && b == 0)); };
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&sizes](int32_t a, int32_t b) { return sizes[a] < sizes[b]; });
+    auto fixedEdge = [&](int32_t a, int32_t b) {
+      return !closed && ((a == 0 && b == n - 1) || (a == n - 1 && b == 0));
+    };
     int32_t left = cycles;
     for (const int32_t c : bySize) {
       if (left == 1) break;
@@ -165,7 +171,8 @@ void JoinCycles(TRegions& r, const std::vector<int32_t>& route, bool closed, Edg
                 if (find(label[v]) == own) continue;
                 for (int32_t i = 0; i < 2; ++i)
                   for (int32_t j = 0; j < 2; ++j) {
-                    const int32_t u2 = adj[2 * static_cast<size_t>(u) + i], v2 = adj[2 * static_cast<size_t>(v) + j];
+                    const int32_t u2 = adj[2 * static_cast<size_t>(u) + i],
+                                  v2 = adj[2 * static_cast<size_t>(v) + j];
                     if (fixedEdge(u, u2) || fixedEdge(v, v2)) continue;
                     const double delta = dist(u, v) + dist(u2, v2) - dist(u, u2) - dist(v, v2);
                     if (bu < 0 || delta < best) best = delta, bu = u, bu2 = u2, bv = v, bv2 = v2;
@@ -199,7 +206,8 @@ bool FollowAdjacency(const TRegions& r, std::vector<int32_t>& route, bool closed
     if (at < 0 || seen[at]) return false;
     seen[at] = 1;
     out[i] = route[at];
-    const int32_t a = r.Adjacent[2 * static_cast<size_t>(at)], b = r.Adjacent[2 * static_cast<size_t>(at) + 1];
+    const int32_t a = r.Adjacent[2 * static_cast<size_t>(at)],
+                  b = r.Adjacent[2 * static_cast<size_t>(at) + 1];
     const int32_t next = a != prev ? a : b;
     prev = at;
     at = next;

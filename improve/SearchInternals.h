@@ -52,7 +52,8 @@ struct TImproveData {
   // links to the rest of the route so.
   std::vector<int32_t> Links;
   bool Fixed(int32_t a, int32_t b) const {
-    if (!Links.empty()) return Links[2 * static_cast<size_t>(a)] == b || Links[2 * static_cast<size_t>(a) + 1] == b;
+    if (!Links.empty())
+      return Links[2 * static_cast<size_t>(a)] == b || Links[2 * static_cast<size_t>(a) + 1] == b;
     return HasFixedEdge && ((a == First && b == Last) || (a == Last && b == First));
   }
 };

@@ -545,7 +545,8 @@ TEST(ImprovePathTest, LinkedEdgesStay) {
       std::vector<int32_t> at(path.size());
       for (size_t k = 0; k < path.size(); ++k) at[path[k]] = static_cast<int32_t>(k);
       for (const int32_t i : c.Linked)
-        EXPECT_EQ(std::abs(at[input[i]] - at[input[i + 1]]), 1) << input[i] << "-" << input[i + 1] << " broken";
+        EXPECT_EQ(std::abs(at[input[i]] - at[input[i + 1]]), 1)
+            << input[i] << "-" << input[i + 1] << " broken";
     }
 }
 
