@@ -65,9 +65,9 @@ constexpr int32_t FirstRoundShares = 2;
 // By time, the rounds from this one on cut the route by region
 // (improve/RouteRegions.h). At 10^6 uniform points (the bench set, 60 s on
 // 2 threads, time taken as CPU time over 2 on a shared machine) the second
-// round by region gave 695.77 against 697.46 by stretches (peak 128 MB
-// against 101 with the solve); at 2.5 * 10^5 points (60 s, 8 stretches of
-// 31250) 347.64 against 348.08.
+// round by region gave 695.77 against 697.46 by stretches; at 2.5 * 10^5
+// points (60 s, 8 stretches of 31250) 347.64 against 348.08. The bench's
+// 240 s row at 10^6 peaked at 120 MB with the solve, against 104.
 constexpr int32_t FirstRegionRound = 1;
 // A closed tour keeps this part of a time limit for the pass over the whole
 // tour that mends the seams the cuts left.
