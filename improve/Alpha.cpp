@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "solver/Threads.h"
+
 namespace {
 struct TForest {
   std::vector<int32_t> Parent;
@@ -177,6 +179,31 @@ std::vector<double> AscentPenalties(const TAlphaGraph& g, int32_t iterations) {
     }
   }
   return best;
+}
+
+std::vector<double> AscentPenaltiesInParts(const TAlphaGraph& g, int32_t iterations, int32_t partsFrom,
+                                           int32_t threads) {
+  if (g.N < partsFrom || g.N < 2) return AscentPenalties(g, iterations);
+  const int32_t half = g.N / 2;
+  TAlphaGraph parts[2];
+  for (int32_t p = 0; p < 2; ++p) parts[p].N = p == 0 ? half : g.N - half;
+  for (size_t e = 0; e < g.U.size(); ++e) {
+    const int32_t p = g.U[e] < half ? 0 : 1;
+    if ((g.V[e] < half ? 0 : 1) != p) continue;
+    parts[p].U.push_back(g.U[e] - p * half);
+    parts[p].V.push_back(g.V[e] - p * half);
+    parts[p].Cost.push_back(g.Cost[e]);
+  }
+  std::vector<double> pi[2];
+  auto ascent = [&parts, &pi, iterations](int32_t p) { pi[p] = AscentPenalties(parts[p], iterations); };
+  if (threads > 1) {
+    RunOnThreads(2, ascent);
+  } else {
+    ascent(0);
+    ascent(1);
+  }
+  pi[0].insert(pi[0].end(), pi[1].begin(), pi[1].end());
+  return pi[0];
 }
 
 std::vector<int32_t> AlphaCandidates(const TAlphaGraph& g, const std::vector<double>& alpha, int32_t count) {

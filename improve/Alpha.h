@@ -38,6 +38,14 @@ std::vector<double> EdgeAlphas(const TAlphaGraph& g, const std::vector<double>& 
 // spanning forest's degrees (all zero for 0 steps).
 std::vector<double> AscentPenalties(const TAlphaGraph& g, int32_t iterations);
 
+// AscentPenalties, but a graph of partsFrom nodes or more takes its ascent
+// in two parts, on two threads when `threads` > 1: the ids split in half
+// (ids are route positions, so each part is a run of the route), the edges
+// between the parts left out of the ascent only. The parts depend on the
+// size alone, so the penalties are the same on any number of threads.
+std::vector<double> AscentPenaltiesInParts(const TAlphaGraph& g, int32_t iterations, int32_t partsFrom,
+                                           int32_t threads);
+
 // For every node `count` of its neighbours in g, by alpha, ties by Cost then
 // id: N * count ids. Every node needs at least `count` neighbours.
 std::vector<int32_t> AlphaCandidates(const TAlphaGraph& g, const std::vector<double>& alpha, int32_t count);

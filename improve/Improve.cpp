@@ -11,18 +11,24 @@
 // up to WholeByTimeUpTo edges are searched whole too: at 10^5 uniform points
 // (10 s on 2 threads, time taken as CPU time over 2 on a shared machine)
 // that gave 219.74-219.84 against 220.04 from three stretches and 220.27
-// from four.
+// from four. By time, a longer route's rounds after the first are cut by
+// region instead (TRegions below), so that they search across the borders
+// the first round's stretches left.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "improve/ImprovePath.h"
 #include "improve/Metric.h"
+#include "improve/RouteRegions.h"
 #include "improve/SplitMix.h"
 #include "solver/Clock.h"
 #include "solver/Threads.h"
@@ -56,13 +62,21 @@ constexpr int32_t Rounds = 2;
 // local search, so it gets this many shares of the time and kicks; each
 // later round gets one.
 constexpr int32_t FirstRoundShares = 2;
+// By time, the rounds from this one on cut the route by region
+// (improve/RouteRegions.h). At 10^6 uniform points (the bench set, 60 s on
+// 2 threads, time taken as CPU time over 2 on a shared machine) the second
+// round by region gave 695.77 against 697.46 by stretches; at 2.5 * 10^5
+// points (60 s, 8 stretches of 31250) 347.64 against 348.08. The bench's
+// 240 s row at 10^6 peaked at 120 MB with the solve, against 104.
+constexpr int32_t FirstRegionRound = 1;
 // A closed tour keeps this part of a time limit for the pass over the whole
 // tour that mends the seams the cuts left.
 constexpr double ClosingShare = 0.1;
 
 struct TStretch {
-  int64_t Start = 0;  // route position of the first node (a closed tour wraps)
-  int32_t Edges = 0;  // nodes - 1
+  int64_t Start = 0;    // route position of the first node (a closed tour wraps)
+  int32_t Edges = 0;    // nodes - 1
+  int32_t Region = -1;  // >= 0: instead a region of a cut by region (TRegions)
   uint64_t Seed = 0;
   int64_t Kicks = -1;
 };
@@ -105,6 +119,7 @@ struct TRound {
   std::vector<int32_t>* Route = nullptr;
   const ImproveOptions* Options = nullptr;
   std::vector<TStretch> Stretches;  // largest first, so the threads end together
+  TRegions* Regions = nullptr;      // a cut by region: the stretches name its regions
   std::atomic<size_t> Next{0};
   SteadyClock::time_point End;  // time mode: when the round's time is up
   bool FirstChains = true;
@@ -124,6 +139,50 @@ struct TRound {
   std::atomic<bool>* Halt = nullptr;
   const std::atomic<bool>* StretchStop() const { return Halt ? Halt : Options->Stop; }
 };
+
+// Region j of a cut by region: its runs of the route, linked, searched as
+// one path (ImprovePathWithLinks); its positions' neighbours go to the
+// adjacency. The route itself is only read.
+ImproveOutcome ImproveRegion(TRound& round, int32_t j, const ImproveOptions& o, bool measure,
+                             Extended& before, Extended& after) {
+  const std::vector<int32_t>& route = *round.Route;
+  TRegions& r = *round.Regions;
+  const bool closed = round.Options->Closed;
+  const int32_t n = static_cast<int32_t>(route.size());
+  const int32_t* at = &r.Positions[r.Start[j]];
+  const int32_t m = r.Start[j + 1] - r.Start[j];
+  auto next = [n, closed](int32_t p) { return p + 1 < n ? p + 1 : closed ? 0 : -1; };
+  auto prev = [n, closed](int32_t p) { return p > 0 ? p - 1 : closed ? n - 1 : -1; };
+  std::vector<int32_t> path(m);
+  std::vector<uint8_t> linked(m, 0);
+  for (int32_t i = 0; i < m; ++i) {
+    path[i] = route[at[i]];
+    linked[i] = i + 1 < m && next(at[i]) != at[i + 1];
+  }
+  if (measure) before = RouteLengthIn(round.Options->Metric, path, false);
+  const ImproveOutcome outcome = ImprovePathWithLinks(path, linked, o);
+  after = before;
+  // Fewer than four positions have one order: the adjacency stays.
+  if (m < 4) return outcome;
+  if (measure) after = RouteLengthIn(round.Options->Metric, path, false);
+  // Each link is still an edge of the new path (or its closing edge), and
+  // stands for the route outside between its ends: a position linked to
+  // the next run keeps its old next neighbour, one linked to the last run
+  // its old previous.
+  std::unordered_map<int32_t, int32_t> index;  // node id -> place in the region's list
+  index.reserve(2 * static_cast<size_t>(m));
+  for (int32_t i = 0; i < m; ++i) index.emplace(route[at[i]], i);
+  for (int32_t k = 0; k < m; ++k) {
+    const int32_t i = index.at(path[k]), q = at[i];
+    const int32_t outTo = i + 1 == m ? 0 : linked[i] ? i + 1 : -1;
+    const int32_t inFrom = i == 0 ? m - 1 : linked[i - 1] ? i - 1 : -1;
+    for (int32_t side = 0; side < 2; ++side) {
+      const int32_t ci = index.at(path[side == 0 ? (k == 0 ? m - 1 : k - 1) : (k + 1 == m ? 0 : k + 1)]);
+      r.Adjacent[2 * static_cast<size_t>(q) + side] = ci == outTo ? next(q) : ci == inFrom ? prev(q) : at[ci];
+    }
+  }
+  return outcome;
+}
 
 void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path) {
   const std::vector<int32_t>& route = *round.Route;
@@ -163,15 +222,21 @@ void ImproveStretch(TRound& round, const TStretch& s, std::vector<int32_t>& path
       if (!(o.Seconds > 0)) o.Seconds = 0;
     }
   }
-  path.resize(static_cast<size_t>(s.Edges) + 1);
-  for (int32_t i = 0; i <= s.Edges; ++i) path[i] = route[(s.Start + i) % n];
   const bool measure = options.Progress != nullptr || round.Halt != nullptr;
-  const Extended before = measure ? RouteLengthIn(options.Metric, path, false) : 0;
-  const ImproveOutcome outcome = ImprovePath(path, o);
-  const Extended after = measure ? RouteLengthIn(options.Metric, path, false) : 0;
-  // The ends stay where they are, and another thread may be reading them.
-  std::vector<int32_t>& out = *round.Route;
-  for (int32_t i = 1; i < s.Edges; ++i) out[(s.Start + i) % n] = path[i];
+  Extended before = 0, after = 0;
+  ImproveOutcome outcome;
+  if (s.Region >= 0) {
+    outcome = ImproveRegion(round, s.Region, o, measure, before, after);
+  } else {
+    path.resize(static_cast<size_t>(s.Edges) + 1);
+    for (int32_t i = 0; i <= s.Edges; ++i) path[i] = route[(s.Start + i) % n];
+    if (measure) before = RouteLengthIn(options.Metric, path, false);
+    outcome = ImprovePath(path, o);
+    if (measure) after = RouteLengthIn(options.Metric, path, false);
+    // The ends stay where they are, and another thread may be reading them.
+    std::vector<int32_t>& out = *round.Route;
+    for (int32_t i = 1; i < s.Edges; ++i) out[(s.Start + i) % n] = path[i];
+  }
   std::lock_guard<std::mutex> guard(round.Lock);
   round.Change += after - before;
   if (outcome == ImproveOutcome::Stopped) round.Stopped = true;
@@ -315,7 +380,21 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
     round.Route = &route;
     round.Options = &options;
     if (options.TargetLength > 0) round.Halt = &halt;
-    round.Stretches = CutRoute(n, options.Closed, count, r);
+    // By time, the rounds after the first cut the route by region.
+    TRegions regions;
+    const bool byRegion = timed && r >= FirstRegionRound;
+    if (byRegion) {
+      regions = CutByRegion(route, options.Closed, count, (r - FirstRegionRound) % 2 == 1);
+      round.Regions = &regions;
+      for (int32_t j = 0; j + 1 < static_cast<int32_t>(regions.Start.size()); ++j) {
+        TStretch s;
+        s.Region = j;
+        s.Edges = regions.Start[j + 1] - regions.Start[j] - 1;
+        if (s.Edges >= 0) round.Stretches.push_back(s);
+      }
+    } else {
+      round.Stretches = CutRoute(n, options.Closed, count, r);
+    }
     round.Threads = std::min<int32_t>(threads, static_cast<int32_t>(round.Stretches.size()));
     round.Timed = timed;
     // Later rounds go over a route the chains went over already: at 10^6
@@ -331,6 +410,12 @@ ImproveOutcome ImproveRoute(std::vector<int32_t>& route, const ImproveOptions& o
                                        : -1;
     PlanStretches(round.Stretches, options, r, roundKicks, edges);
     RunRound(round, static_cast<double>(length), start);
+    if (byRegion) {
+      std::vector<int32_t>().swap(regions.Positions);  // room for the joins
+      JoinCycles(regions, route, options.Closed, options.Metric);
+      if (!FollowAdjacency(regions, route, options.Closed))
+        throw std::logic_error("the regions broke the route");
+    }
     length += round.Change;
     sharesDone += roundShares;
     if (round.Stopped)

@@ -2,8 +2,9 @@
 // The route improver's public interface: ImproveRoute shortens a finished
 // route by sequential 2-opt and 3-opt moves over candidate neighbours, then
 // optionally by perturbations (an iterated local search); a long route is
-// cut into stretches that threads improve side by side. It reads Nodes at
-// the route's indices and no other solver state.
+// cut into stretches (by time, later into regions of the plane) that
+// threads improve side by side. It reads Nodes at the route's indices and
+// no other solver state.
 #include <atomic>
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "improve/Alpha.h"
@@ -88,36 +89,10 @@ constexpr double AscentKicksPer100Nodes = 35;
 constexpr int32_t AlphaMaxNodes = 200001;
 
 // Sets of AscentInPartsFrom nodes or more take their ascent in two parts
-// at once, the ids (route positions, so each part is a run of the route)
-// split in half, the edges between the parts left out of the ascent only:
-// on one thread the ascent kept the other idle for about half a second of
-// a 10 s run on 10^5 points. The parts depend on the size alone, so the
-// lists are the same on any number of threads.
+// at once (AscentPenaltiesInParts in improve/Alpha.h): on one thread the
+// ascent kept the other idle for about half a second of a 10 s run on 10^5
+// points.
 constexpr int32_t AscentInPartsFrom = 50000;
-
-std::vector<double> Penalties(const TAlphaGraph& g, int32_t threads) {
-  if (g.N < AscentInPartsFrom) return AscentPenalties(g, AscentSteps);
-  const int32_t half = g.N / 2;
-  TAlphaGraph parts[2];
-  for (int32_t p = 0; p < 2; ++p) parts[p].N = p == 0 ? half : g.N - half;
-  for (size_t e = 0; e < g.U.size(); ++e) {
-    const int32_t p = g.U[e] < half ? 0 : 1;
-    if ((g.V[e] < half ? 0 : 1) != p) continue;
-    parts[p].U.push_back(g.U[e] - p * half);
-    parts[p].V.push_back(g.V[e] - p * half);
-    parts[p].Cost.push_back(g.Cost[e]);
-  }
-  std::vector<double> pi[2];
-  auto ascent = [&parts, &pi](int32_t p) { pi[p] = AscentPenalties(parts[p], AscentSteps); };
-  if (threads > 1) {
-    RunOnThreads(2, ascent);
-  } else {
-    ascent(0);
-    ascent(1);
-  }
-  pi[0].insert(pi[0].end(), pi[1].begin(), pi[1].end());
-  return pi[0];
-}
 
 void BuildCandidates(TImproveData& data, const ImproveOptions& options, int32_t threads) {
   const bool rich = options.Kicks >= 0 ? options.Kicks * 100.0 >= AscentKicksPer100Nodes * data.N
@@ -129,11 +104,15 @@ void BuildCandidates(TImproveData& data, const ImproveOptions& options, int32_t 
   }
   const TAlphaGraph g = NeighbourGraph(data, AlphaPool, threads);
   data.NearCount = AlphaCount;
-  data.Near = AlphaCandidates(g, EdgeAlphas(g, Penalties(g, threads)), AlphaCount);
+  data.Near = AlphaCandidates(
+      g, EdgeAlphas(g, AscentPenaltiesInParts(g, AscentSteps, AscentInPartsFrom, threads)), AlphaCount);
 }
 }  // namespace
 
-ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
+namespace {
+// Both entries below; linked as ImprovePathWithLinks takes it, or null.
+ImproveOutcome Improve(std::vector<int32_t>& route, const ImproveOptions& options,
+                       const std::vector<uint8_t>* linked) {
   if (options.Stop && options.Stop->load(std::memory_order_relaxed)) return ImproveOutcome::Stopped;
   // An open path of three has one order; a closed tour of three, too.
   if (route.size() < 4) return ImproveOutcome::Finished;
@@ -158,13 +137,25 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   data.HasFixedEdge = !options.Closed;
   data.First = 0;
   data.Last = data.N - 1;
+  if (linked) {
+    data.Links.assign(2 * static_cast<size_t>(data.N), -1);
+    auto link = [&data](int32_t a, int32_t b) {
+      for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+        int32_t* slots = &data.Links[2 * static_cast<size_t>(from)];
+        slots[slots[0] < 0 ? 0 : 1] = to;
+      }
+    };
+    link(data.Last, data.First);
+    for (int32_t i = 0; i + 1 < data.N; ++i)
+      if ((*linked)[i]) link(i, i + 1);
+  }
   const int32_t threads = ThreadsFor(options.Threads);
   BuildCandidates(data, options, threads);
   CacheNearDistances(data);
   control.Scale = static_cast<double>(scale);
 
   std::vector<int32_t> order;
-  const bool sideBySide = threads > 1 && options.Kicks < 0 && options.Seconds > 0;
+  const bool sideBySide = threads > 1 && options.Kicks < 0 && options.Seconds > 0 && !linked;
   const ImproveOutcome outcome =
       sideBySide ? SearchSideBySide(data, control, threads, order) : SearchTour(data, control, order);
 
@@ -176,4 +167,17 @@ ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& op
   if (options.Progress)
     options.Progress(SecondsSince(control.Start), static_cast<double>(after < before ? after : before));
   return outcome;
+}
+}  // namespace
+
+ImproveOutcome ImprovePath(std::vector<int32_t>& route, const ImproveOptions& options) {
+  return Improve(route, options, nullptr);
+}
+
+ImproveOutcome ImprovePathWithLinks(std::vector<int32_t>& path, const std::vector<uint8_t>& linked,
+                                    const ImproveOptions& options) {
+  ImproveOptions o = options;
+  o.Closed = false;
+  o.Threads = 1;
+  return Improve(path, o, &linked);
 }

@@ -13,3 +13,12 @@
 // several threads may improve disjoint paths at once.
 ImproveOutcome ImprovePath(std::vector<int32_t>& path, const ImproveOptions& options);
 
+// ImprovePath on one thread with more fixed edges: linked[i] set keeps the
+// edge path[i]-path[i+1], besides the fixed edge from path.back() to
+// path.front() that every open path has (options.Closed is not read). A
+// driver that cuts a route by region gives it the region's runs of the
+// route, in route order, each run linked to the next where the route
+// leaves the region: whatever the search makes of them, the route outside
+// fits back between the same ends.
+ImproveOutcome ImprovePathWithLinks(std::vector<int32_t>& path, const std::vector<uint8_t>& linked,
+                                    const ImproveOptions& options);

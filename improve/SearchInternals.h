@@ -64,7 +64,13 @@ struct TImproveData {
     return dx * dx + dy * dy <= r * r;
   }
   const double* NearDistOf(int32_t id) const { return &NearDist[static_cast<size_t>(id) * NearCount]; }
+  // Not empty: every fixed edge, First-Last included, as the other ends
+  // of each id's (-1: none); a part of a route cut by region keeps its
+  // links to the rest of the route so.
+  std::vector<int32_t> Links;
   bool Fixed(int32_t a, int32_t b) const {
+    if (!Links.empty())
+      return Links[2 * static_cast<size_t>(a)] == b || Links[2 * static_cast<size_t>(a) + 1] == b;
     return HasFixedEdge && ((a == First && b == Last) || (a == Last && b == First));
   }
 };

@@ -183,3 +183,32 @@ TEST(AlphaTest, CandidatesAreValidOrderedAndRepeat) {
     }
   }
 }
+
+// The ascent in two halves: the same penalties, and so the same lists, on
+// one thread and on two; below its threshold the plain ascent.
+TEST(AlphaTest, AscentInPartsIsTheSameOnOneAndTwoThreads) {
+  struct TSplit {
+    int32_t N, PartsFrom;
+    bool Split;
+  };
+  const TSplit splits[] = {{201, 100, true}, {400, 400, true}, {399, 400, false}};
+  for (const TSplit& c : splits) {
+    SCOPED_TRACE(std::to_string(c.N) + " points, parts from " + std::to_string(c.PartsFrom));
+    const TImproveData d = Points(c.N, 1000000, 7);
+    const TAlphaGraph g = NeighbourGraph(d, 8, 1);
+    const std::vector<double> one = AscentPenaltiesInParts(g, 30, c.PartsFrom, 1);
+    const std::vector<double> two = AscentPenaltiesInParts(g, 30, c.PartsFrom, 2);
+    ASSERT_EQ(one.size(), static_cast<size_t>(c.N));
+    EXPECT_EQ(one, two);
+    const std::vector<double> whole = AscentPenalties(g, 30);
+    if (c.Split) {
+      // The edges between the halves are out of the ascent, so its trees,
+      // and with them the penalties, differ from the whole graph's.
+      EXPECT_NE(one, whole);
+    } else {
+      EXPECT_EQ(one, whole);
+    }
+    const TAlphaGraph again = NeighbourGraph(d, 8, 2);
+    EXPECT_EQ(AlphaCandidates(g, EdgeAlphas(g, one), 5), AlphaCandidates(again, EdgeAlphas(again, two), 5));
+  }
+}

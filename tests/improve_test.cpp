@@ -512,6 +512,44 @@ TEST(ImproveTest, MidSizeKickRunsRepeatWithAndWithoutChains) {
 
 // From 50000 nodes the tour is a two-level list: open and closed, valid,
 // shorter, and the same path for the same seed.
+// A path with more fixed edges (as a region's runs of a route are
+// searched): every linked pair is still joined afterwards, and the path is
+// valid and no longer. Points round a circle, where the search would
+// otherwise close up the order round it: a linked chord across the circle
+// stays.
+TEST(ImprovePathTest, LinkedEdgesStay) {
+  LoadCircle(40);
+  struct TLinkCase {
+    const char* Name;
+    std::vector<int32_t> Linked;  // i: path[i]-path[i+1] stays
+  };
+  const std::vector<int32_t> input = ShuffledRoute(40, 11);
+  const TLinkCase cases[] = {
+      {"none", {}},
+      {"one", {17}},
+      {"every third", {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36}},
+      {"runs", {4, 5, 6, 7, 20, 21, 30}},
+      {"first and last", {0, 37}},
+  };
+  for (const TLinkCase& c : cases)
+    for (const int64_t kicks : {int64_t{0}, int64_t{300}}) {
+      SCOPED_TRACE(std::string(c.Name) + (kicks ? " with kicks" : ""));
+      std::vector<uint8_t> linked(input.size(), 0);
+      for (const int32_t i : c.Linked) linked[i] = 1;
+      ImproveOptions options;
+      options.Kicks = kicks;
+      std::vector<int32_t> path = input;
+      ImprovePathWithLinks(path, linked, options);
+      ExpectValid(path, input);
+      EXPECT_LT(Length(path), Length(input));
+      std::vector<int32_t> at(path.size());
+      for (size_t k = 0; k < path.size(); ++k) at[path[k]] = static_cast<int32_t>(k);
+      for (const int32_t i : c.Linked)
+        EXPECT_EQ(std::abs(at[input[i]] - at[input[i + 1]]), 1)
+            << input[i] << "-" << input[i + 1] << " broken";
+    }
+}
+
 TEST(ImprovePathTest, LargeSetsOnTheTwoLevelList) {
   Load(RandomPoints(60000, 37));
   const std::vector<int32_t> input = StripRoute();
@@ -669,6 +707,49 @@ TEST(ImproveStretchesTest, StopEndsEveryThreadWithAValidRoute) {
       EXPECT_LT(Length(route), Length(input));
     }
   }
+}
+
+// By time, the rounds after the first cut the route by region: a region's
+// runs of the route are searched as one path, linked where the route leaves
+// the region, and the regions searched side by side are joined into one
+// route again. From rows across the square (a few runs a region) and from a
+// shuffled route (runs of a node or two), open and closed, on one thread
+// and two: one valid route, shorter than the input.
+TEST(ImproveStretchesTest, TimedRunsCutByRegionGiveOneValidRoute) {
+  Load(RandomPoints(4000, 59));
+  for (const bool rows : {true, false}) {
+    const std::vector<int32_t> input = rows ? StripRoute(NodeCount, 3) : ShuffledRoute(NodeCount, 3);
+    for (const bool closed : {false, true})
+      for (const int32_t threads : {1, 2}) {
+        SCOPED_TRACE(std::string(rows ? "rows" : "shuffled") + (closed ? " closed, " : " open, ") +
+                     std::to_string(threads) + " threads");
+        ImproveOptions options;
+        options.StretchNodes = 500;
+        options.Seconds = 0.3;
+        options.Threads = threads;
+        options.Closed = closed;
+        std::vector<int32_t> route = input;
+        ImproveRoute(route, options);
+        ExpectValid(route, input, closed);
+        EXPECT_LT(TourLength(route, closed), TourLength(input, closed));
+      }
+  }
+  // Regions of a few nodes over the degenerate sets.
+  for (const DegenerateCase& c : DegenerateCases())
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(c.Name + (closed ? " closed" : " open"));
+      Load(c.Pts);
+      const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
+      ImproveOptions options;
+      options.StretchNodes = 5;
+      options.Seconds = 0.05;
+      options.Threads = 2;
+      options.Closed = closed;
+      std::vector<int32_t> route = input;
+      ImproveRoute(route, options);
+      ExpectValid(route, input, closed);
+      EXPECT_LE(TourLength(route, closed), TourLength(input, closed));
+    }
 }
 
 // The progress hook hears the cut route's final length too.
