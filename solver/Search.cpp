@@ -47,6 +47,7 @@
 #include <limits>
 
 #include "solver/SearchBounds.h"
+#include "solver/SearchShare.h"
 #include "solver/SearchStart.h"
 #include "solver/SearchTwins.h"
 #include "solver/Workspace.h"
@@ -148,6 +149,7 @@ struct BranchAndBound {
     if (Scratch.Memo && level > 0 &&
         Dominated(Scratch, level, Scratch.LocalPath[level - 1], u, lengthSoFar, Stride, count >= 3))
       return;
+    if (Scratch.Seat) EnterNode(Work, level, count);
     // A node with two free nodes left reaches the complete path at once;
     // a bound would cost as much as the path.
     const bool bounded = Scratch.Bounds && count >= 3;
@@ -177,8 +179,9 @@ struct BranchAndBound {
           spotsTried[spot >> 6] |= bit;
         }
       }
+      const bool mine = !Scratch.Seat || TakeTry(Work, level, count, i);
       const Extended newLength = du[c] + lengthSoFar;
-      if (!repeat && newLength < Work.BestLength) {
+      if (mine && !repeat && newLength < Work.BestLength) {
         bool skip = false;
         if (bounded && BestScaled() < INFINITY) {
           if (tabled) {
@@ -288,11 +291,12 @@ void SearchPath(SolverWorkspace& w, const int32_t* candidates, int32_t depth, Ex
   for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   if (upper < callerBound) {
     w.BestLength = upper;
-    search.Visit(top, lastIndex, depth, lengthSoFar);
-    if (s.Recorded) return;
+    do search.Visit(top, lastIndex, depth, lengthSoFar);
+    while (NextWalk(w));
+    if (EndWalks(w, offset) || s.Recorded) return;
     w.BestLength = callerBound;
     NewMemoRun(s);
     for (int32_t i = 0; i < m; ++i) top[i] = i + 1;
   }
-  search.Visit(top, lastIndex, depth, lengthSoFar);
+  if (WalkAlone(w)) search.Visit(top, lastIndex, depth, lengthSoFar);
 }

@@ -7,6 +7,9 @@
 
 #include "solver/Core.h"
 
+struct ShareSeat;   // SearchShare.cpp
+struct SearchPool;  // SearchShare.h
+
 struct SearchScratch {
   int32_t Free = 0;                // free nodes of the running search
   std::vector<int32_t> Node;       // local index -> node: 0 the start, 1..Free free, Free+1 the last
@@ -17,6 +20,8 @@ struct SearchScratch {
   bool Repeats = false;            // whether two free nodes share a spot
   int32_t Depth0 = 0;              // Depth of the top-level call
   bool Recorded = false;           // whether the search wrote a path
+  ShareSeat* Seat = nullptr;       // this thread's seat when the search is shared (SearchShare.h)
+  SearchPool* Pool = nullptr;      // the searches of the running pass that idle threads may join
 
   // Bounds. They work in scaled units: D times Up times Up2 (powers of two,
   // so exact), which puts the largest distance of the search in [0.5, 1)

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "solver/Parallel.h"
+#include "solver/SearchShare.h"
 #include "solver/Workspace.h"
 
 namespace {
@@ -66,15 +68,29 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
     pool.push_back(std::make_unique<OwnedWorkspace>());
     pool.back()->Work.K = k;
   }
+  // A thread out of segments joins the large searches still running.
+  SearchPool searches;
+  searches.Busy = threads;
   RunOnThreads(threads, [&](int32_t t) {
     SolverWorkspace& w = t == 0 ? MainWorkspace() : pool[t - 1]->Work;
+    w.Search.Pool = &searches;
     try {
       for (std::size_t i; (i = nextSegment.fetch_add(1)) < segments;) split(w, i, splits[t]);
     } catch (...) {
       // The other threads stop at their next segment; the pass is lost anyway.
       nextSegment = segments;
+      w.Search.Pool = nullptr;
+      std::lock_guard<std::mutex> hold(searches.Lock);
+      --searches.Busy;
       throw;
     }
+    try {
+      HelpSearches(searches, w);
+    } catch (...) {
+      w.Search.Pool = nullptr;
+      throw;
+    }
+    w.Search.Pool = nullptr;
   });
 
   // Back into segment order. Each thread took its segments in rising

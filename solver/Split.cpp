@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "solver/Parallel.h"
+#include "solver/SearchShare.h"
 #include "solver/Workspace.h"
 
 namespace {
@@ -165,7 +166,10 @@ void RunSearch(SolverWorkspace& w, inar& target, int32_t offset) {
   w.BestLength = ExtInfinity;
   w.TargetDepth = n - 3;
   w.BestOut = &target;
-  SearchPath(w, w.Free.data(), 0, 0, n - 3, offset);
+  if (n - 2 >= ShareFrom && (w.Search.Pool || w.InnerThreads > 1))
+    RunSharedSearch(w, target, offset);
+  else
+    SearchPath(w, w.Free.data(), 0, 0, n - 3, offset);
 }
 // Sends every inner node of Route[startPos..endPos] to its part of a gap:
 // w.Bucket[i] for inner position i, -1 for a leader's position. Each node's

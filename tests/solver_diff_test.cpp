@@ -9,6 +9,7 @@
 #include <random>
 
 #include "solver/Parallel.h"
+#include "solver/SearchShare.h"
 #include "solver/SearchTwins.h"
 #include "tests/oracle/PlainSolver.h"
 #include "tests/oracle/TieSets.h"
@@ -218,9 +219,15 @@ class SolverDiffTest : public ::testing::Test {
     ParallelLoopMin = 100000;
     DominanceAfter = DefaultDominanceAfter;
     ExchangeFrom = DefaultExchangeFrom;
+    ShareFrom = DefaultShareFrom;
+    StealLeft = DefaultStealLeft;
+    JoinAfterMicroseconds = DefaultJoinAfter;
   }
   static inline const int64_t DefaultDominanceAfter = DominanceAfter;
   static inline const int32_t DefaultExchangeFrom = ExchangeFrom;
+  static inline const int32_t DefaultShareFrom = ShareFrom;
+  static inline const int32_t DefaultStealLeft = StealLeft;
+  static inline const int64_t DefaultJoinAfter = JoinAfterMicroseconds;
 
   static void Compare(const Set& s, int32_t k, int32_t threads) {
     Load(s);
@@ -642,6 +649,58 @@ TEST_F(SolverDiffTest, LargeGroupCountsAsBefore) {
     fnv(Route.data(), Route.size() * sizeof(int32_t));
     fnv(&TotalDistance, 10);
     EXPECT_EQ(h, c.Hash);
+  }
+}
+
+// Searches shared between threads from a handful of free nodes on, every
+// search node with four free nodes or more left handing its tries out one
+// by one. Whichever thread finds a path, the route must be the one thread's: of
+// equally short paths, the first in the order of tries. Which thread takes
+// which try changes from run to run, so every set runs several times.
+TEST_F(SolverDiffTest, SharedSearchesAsOnOneThread) {
+  ShareFrom = 6;
+  StealLeft = 4;
+  JoinAfterMicroseconds = 0;
+  struct Case {
+    const char* Name;
+    Set (*Make)(std::mt19937_64&, int);
+    int N;
+    int32_t K;
+    bool Plain;  // small enough for the plain solver too
+  } cases[] = {{"grid", tiesets::Grid, 40, 10, true},
+               {"lattice circle", tiesets::LatticeCircle, 40, 11, true},
+               {"shared spots", tiesets::SharedSpots, 30, 10, true},
+               {"mixed scale", tiesets::MixedScale, 30, 10, true},
+               {"uniform", tiesets::Uniform, 150, 30, false},
+               {"board", tiesets::Board, 150, 30, false},
+               {"grid", tiesets::Grid, 100, 20, false},
+               {"lattice circle", tiesets::LatticeCircle, 120, 22, false},
+               {"shared spots", tiesets::SharedSpots, 120, 20, false},
+               {"mixed scale", tiesets::MixedScale, 60, 14, false},
+               {"uniform", tiesets::Uniform, 62, 60, false}};
+  std::mt19937_64 rng(1218);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Name << " n=" << c.N << " K=" << c.K);
+    const Set set = c.Make(rng, c.N);
+    Load(set);
+    GroupCount = c.K;
+    SolverThreads = 1;
+    SolveRoute();
+    const inar alone = Route;
+    const Extended aloneTotal = TotalDistance;
+    if (c.Plain) {
+      oracle::GroupCount = c.K;
+      oracle::SolveRoute();
+      ASSERT_EQ(alone, oracle::Route);
+    }
+    for (const int32_t threads : {2, 3, 4})
+      for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, run " << run);
+        SolverThreads = threads;
+        SolveRoute();
+        ASSERT_EQ(Route, alone);
+        ASSERT_TRUE(SameBits(TotalDistance, aloneTotal));
+      }
   }
 }
 
