@@ -306,8 +306,9 @@ Extended WideTableBound(Extended entry) {
 // CPU; the slow ones with a patience of 10 ended 3.5% below. With 40 steps
 // a node and a patience of 40 they end about 1e-13 below, and the solves of
 // eight draws take 0.003 to 0.14 s of CPU at K = 20 but one (6 s, bench
-// row mixed200s6-k20, where the tree is not what is short) and 0.01 to 1 s
-// at K = 24. Such sets are rare elsewhere (at most 9 of 50792 searches at
+// row mixed200s6-k20, where the tree is not what is short: its node steps
+// and the reordered partial paths of SearchTwins.h brought it to 0.2 s)
+// and 0.01 to 1 s at K = 24. Such sets are rare elsewhere (at most 9 of 50792 searches at
 // 10^6 uniform points and K = 13).
 void RootPenalties(SearchScratch& s, int32_t last, int32_t stride, double upper) {
   const int32_t n = stride;
