@@ -674,6 +674,16 @@ TEST(ImproveStretchesTest, DegenerateInputsCutIntoStretches) {
       ExpectValid(one, input, closed);
       EXPECT_EQ(one, three);
       EXPECT_LE(TourLength(one, closed), TourLength(input, closed));
+      // By time the second round cuts regions of a few nodes.
+      ImproveOptions timed;
+      timed.StretchNodes = 5;
+      timed.Seconds = 0.05;
+      timed.Threads = 2;
+      timed.Closed = closed;
+      std::vector<int32_t> route = input;
+      ImproveRoute(route, timed);
+      ExpectValid(route, input, closed);
+      EXPECT_LE(TourLength(route, closed), TourLength(input, closed));
     }
   }
 }
@@ -734,22 +744,6 @@ TEST(ImproveStretchesTest, TimedRunsCutByRegionGiveOneValidRoute) {
         EXPECT_LT(TourLength(route, closed), TourLength(input, closed));
       }
   }
-  // Regions of a few nodes over the degenerate sets.
-  for (const DegenerateCase& c : DegenerateCases())
-    for (const bool closed : {false, true}) {
-      SCOPED_TRACE(c.Name + (closed ? " closed" : " open"));
-      Load(c.Pts);
-      const std::vector<int32_t> input = ShuffledRoute(NodeCount, 5);
-      ImproveOptions options;
-      options.StretchNodes = 5;
-      options.Seconds = 0.05;
-      options.Threads = 2;
-      options.Closed = closed;
-      std::vector<int32_t> route = input;
-      ImproveRoute(route, options);
-      ExpectValid(route, input, closed);
-      EXPECT_LE(TourLength(route, closed), TourLength(input, closed));
-    }
 }
 
 // The progress hook hears the cut route's final length too.

@@ -259,30 +259,29 @@ class SolverDiffTest : public ::testing::Test {
     SearchPath(free, 0, 0, m - 1, 0);
   }
 
-  // The same search with dominated partial paths skipped from its first
-  // node on, and with none skipped.
-  static void CompareDominanceSkip(const Set& s) {
-    DominanceAfter = 0;
+  // The same search with a skip rule on from its first node (set(true))
+  // and off (set(false)): the route and its length to the last bit.
+  template <class FSet>
+  static void CompareSkip(const Set& s, FSet set) {
+    set(true);
     FastSearch(s);
     const inar skipping = Route;
     const Extended skippingLength = BestLength;
-    DominanceAfter = std::numeric_limits<int64_t>::max();
+    set(false);
     FastSearch(s);
     ASSERT_EQ(skipping, Route);
     ASSERT_TRUE(SameBits(skippingLength, BestLength));
   }
 
-  // The same search skipping partial paths that a reordering of their own
-  // nodes beats, from three free nodes on, and skipping none.
+  // Dominated partial paths skipped, and none.
+  static void CompareDominanceSkip(const Set& s) {
+    CompareSkip(s, [](bool on) { DominanceAfter = on ? 0 : std::numeric_limits<int64_t>::max(); });
+  }
+
+  // Partial paths that a reordering of their own nodes beats skipped from
+  // three free nodes on, and none.
   static void CompareExchangeSkip(const Set& s) {
-    ExchangeFrom = 3;
-    FastSearch(s);
-    const inar skipping = Route;
-    const Extended skippingLength = BestLength;
-    ExchangeFrom = std::numeric_limits<int32_t>::max();
-    FastSearch(s);
-    ASSERT_EQ(skipping, Route);
-    ASSERT_TRUE(SameBits(skippingLength, BestLength));
+    CompareSkip(s, [](bool on) { ExchangeFrom = on ? 3 : std::numeric_limits<int32_t>::max(); });
   }
 
   // One search over every node of s between the first and the last, the
