@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "solver/Parallel.h"
 #include "solver/SearchShare.h"
@@ -71,6 +72,7 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   // A thread out of segments joins the large searches still running.
   SearchPool searches;
   searches.Busy = threads;
+  const std::thread::id caller = std::this_thread::get_id();
   RunOnThreads(threads, [&](int32_t t) {
     SolverWorkspace& w = t == 0 ? MainWorkspace() : pool[t - 1]->Work;
     w.Search.Pool = &searches;
@@ -83,6 +85,15 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
       std::lock_guard<std::mutex> hold(searches.Lock);
       --searches.Busy;
       throw;
+    }
+    // A job whose thread could not be made runs on this thread before job
+    // 0: waiting there for the others to finish would wait for job 0 itself.
+    if (t != 0 && std::this_thread::get_id() == caller) {
+      w.Search.Pool = nullptr;
+      std::lock_guard<std::mutex> hold(searches.Lock);
+      --searches.Busy;
+      searches.Changed.notify_all();
+      return;
     }
     try {
       HelpSearches(searches, w);

@@ -11,6 +11,7 @@
 #include "solver/Parallel.h"
 #include "solver/SearchShare.h"
 #include "solver/SearchTwins.h"
+#include "solver/Threads.h"
 #include "tests/oracle/PlainSolver.h"
 #include "tests/oracle/TieSets.h"
 #include "solver/Unit1.h"
@@ -216,6 +217,7 @@ class SolverDiffTest : public ::testing::Test {
   }
   void TearDown() override {
     SolverThreads = 0;
+    RefuseThreadStart = nullptr;
     ParallelLoopMin = 100000;
     DominanceAfter = DefaultDominanceAfter;
     ExchangeFrom = DefaultExchangeFrom;
@@ -700,6 +702,19 @@ TEST_F(SolverDiffTest, SharedSearchesAsOnOneThread) {
         ASSERT_EQ(Route, alone);
         ASSERT_TRUE(SameBits(TotalDistance, aloneTotal));
       }
+    // Threads refused, all or all but one: the jobs left run on the
+    // caller's thread one after another, and none may wait for the others.
+    static int made;
+    for (const bool oneMade : {false, true}) {
+      SCOPED_TRACE(oneMade ? "one thread made" : "no thread made");
+      made = oneMade ? 0 : 1;
+      RefuseThreadStart = [] { return ++made > 1; };
+      SolverThreads = 3;
+      SolveRoute();
+      RefuseThreadStart = nullptr;
+      ASSERT_EQ(Route, alone);
+      ASSERT_TRUE(SameBits(TotalDistance, aloneTotal));
+    }
   }
 }
 
