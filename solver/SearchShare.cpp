@@ -405,15 +405,14 @@ void RunSharedSearch(SolverWorkspace& w, inar& target, int32_t offset) {
     close();
     return;
   }
-  const std::thread::id caller = std::this_thread::get_id();
   RunOnThreads(w.InnerThreads, [&](int32_t t) {
     if (t == 0) {
       RunSeat(w, s, owner, offset);
       return;
     }
-    // A job whose thread could not be made runs on this thread before the
-    // owner's: it would wait for a search that has not started.
-    if (std::this_thread::get_id() == caller) return;
+    // In place of a refused thread it would wait for a search that has not
+    // started.
+    if (InPlaceOfThread) return;
     while (!WorthJoining(s)) {
       if (s.Active.load() == 0 || s.Aborted) return;
       std::this_thread::sleep_for(std::chrono::microseconds(200));

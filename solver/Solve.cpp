@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "solver/Parallel.h"
 #include "solver/SearchShare.h"
@@ -72,7 +71,6 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
   // A thread out of segments joins the large searches still running.
   SearchPool searches;
   searches.Busy = threads;
-  const std::thread::id caller = std::this_thread::get_id();
   RunOnThreads(threads, [&](int32_t t) {
     SolverWorkspace& w = t == 0 ? MainWorkspace() : pool[t - 1]->Work;
     w.Search.Pool = &searches;
@@ -86,9 +84,9 @@ inar RunPass(const inar& current, int32_t threads, std::vector<std::unique_ptr<O
       --searches.Busy;
       throw;
     }
-    // A job whose thread could not be made runs on this thread before job
-    // 0: waiting there for the others to finish would wait for job 0 itself.
-    if (t != 0 && std::this_thread::get_id() == caller) {
+    // Waiting for the others in place of a refused thread would wait for
+    // job 0 itself.
+    if (InPlaceOfThread) {
       w.Search.Pool = nullptr;
       std::lock_guard<std::mutex> hold(searches.Lock);
       --searches.Busy;

@@ -24,6 +24,10 @@ inline int32_t ThreadsFor(int32_t requested) {
   return cores == 0 ? 1 : static_cast<int32_t>(std::min(cores, 64u));
 }
 
+// True while a job whose thread could not be made runs on the caller's
+// thread, before job 0: such a job must not wait for the other jobs.
+inline thread_local bool InPlaceOfThread = false;
+
 // Runs job(t) for every t in [0, count): jobs 1.. on helper threads where
 // they can be made, then on the caller's thread the jobs whose thread could
 // not be made, then job 0. Every thread is joined before anything is thrown,
@@ -56,14 +60,18 @@ void RunOnThreads(int32_t count, Job job) {
   // Job 0 last: a caller may give it the waiting (progress, say) while the
   // other jobs work, so the work of threads not made must come before it.
   int32_t current = 0;
+  const bool outer = InPlaceOfThread;  // job 0 runs as its caller does
   try {
     for (int32_t t = made; t < count; ++t) {
       current = t;
+      InPlaceOfThread = true;
       job(t);
+      InPlaceOfThread = outer;
     }
     current = 0;
     if (count > 0) job(0);
   } catch (...) {
+    InPlaceOfThread = outer;
     errors[current] = std::current_exception();
   }
   for (std::thread& h : helpers) h.join();
